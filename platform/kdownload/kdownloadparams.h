@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+
+/// What a download task is to fetch.
+class KDownloadParams
+{
+public:
+    enum Operation { Post = 3, Get = 5 };
+    enum Priority { Low = 0, Normal = 1, High = 2 };
+
+    void setUrl(const QString &url) { m_url = url; }
+    /// Without a save path the body stays in memory, for `KDownloadTask::getData`.
+    void setSavePath(const QString &path) { m_savePath = path; }
+    void setOperation(Operation operation) { m_operation = operation; }
+    void setPriority(Priority priority) { m_priority = priority; }
+    void setHeader(const QString &name, const QString &value) { m_headers.insert(name, value); }
+    void setUploadData(const QByteArray &data) { m_uploadData = data; }
+
+    QString url() const { return m_url; }
+    QString savePath() const { return m_savePath; }
+    Operation operation() const { return m_operation; }
+    Priority priority() const { return m_priority; }
+    QMap<QString, QString> headers() const { return m_headers; }
+    QByteArray uploadData() const { return m_uploadData; }
+
+private:
+    QString m_url;
+    QString m_savePath;
+    Operation m_operation = Get;
+    Priority m_priority = Normal;
+    QMap<QString, QString> m_headers;
+    QByteArray m_uploadData;
+};

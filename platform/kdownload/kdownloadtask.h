@@ -1,0 +1,56 @@
+#pragma once
+
+#include "kdownload/kdownloadmgr.h"
+
+#include <QFile>
+#include <QPointer>
+
+class QNetworkReply;
+
+struct KDownloadErrorInfo
+{
+    int errorCode = 0; ///< A QNetworkReply::NetworkError, or -1 when the file could not be written.
+    int httpStatus = 0;
+    QString description;
+    QString url;
+};
+Q_DECLARE_METATYPE(KDownloadErrorInfo)
+
+/// One download. It ends with exactly one of `onSuccess` and `onError`, never from inside `run`,
+/// and may be deleted from either. Deleting it earlier cancels it.
+///
+/// A file grows under its save path plus ".fbltmp" and replaces the target in one step.
+class KDownloadTask : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit KDownloadTask(QObject *parent = nullptr);
+    ~KDownloadTask() override;
+
+    /// Takes over the download `id` of `manager`, or of the default manager.
+    void attach(TASKID id, KDownloadMgr *manager = nullptr);
+    void run();
+
+    /// The body of a download without a save path, or the body of a refusal.
+    QByteArray getData() const { return m_data; }
+
+signals:
+    void onSuccess(TASKID id, const QString &savePath);
+    void onError(TASKID id, KDownloadErrorInfo error);
+    void onProgress(TASKID id, qint64 received, qint64 total);
+
+private:
+    void readAvailable();
+    void finish();
+    bool commitFile();
+    int httpStatus() const;
+
+    TASKID m_id = 0;
+    KDownloadParams m_params;
+    QPointer<KDownloadMgr> m_manager;
+    QPointer<QNetworkReply> m_reply;
+    QFile m_partialFile;
+    QString m_writeError;
+    QByteArray m_data;
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QVariantMap>
+
+#include <json/value.h>
+
+/// Conversions between JSON text, Qt's JSON and jsoncpp. None throws, texts are compact, and a text
+/// that is no JSON object reads as an empty one.
+namespace JsonHelper {
+
+QJsonObject convertStringToQJson(const QString &text);
+QJsonObject convertByteArrayToQJson(const QByteArray &text);
+QString convertQJsonToString(const QJsonObject &object);
+QString variantMapSerialize(const QVariantMap &map);
+/// Any value as JSON text: a string comes out in quotes.
+QString convertVariantToString(const QVariant &value);
+
+Json::Value convertQJsonToJsonCpp(const QJsonValue &value);
+Json::Value variantMapToJsonValue(const QVariantMap &map);
+QJsonValue convertJsonCppToQJson(const Json::Value &value);
+/// A string as it is, null as the empty text, anything else as JSON text.
+QString convertJsonValueToString(const Json::Value &value);
+
+} // namespace JsonHelper

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QMap>
+#include <QNetworkCookie>
+#include <QObject>
+
+#include <memory>
+
+namespace kacctoutsdk {
+
+struct AccountInfo
+{
+    QString userId;
+    QString nickname;
+    QString email;
+    QString companyId; ///< Empty or "0" for a personal account.
+};
+
+/// The local account, which is "account.ini" in the profile.
+class KAccount
+{
+public:
+    bool isLoggedIn() const;
+    /// Empty while signed out.
+    AccountInfo info() const;
+};
+
+class IRequestSigner
+{
+public:
+    virtual ~IRequestSigner() = default;
+    virtual bool sign(const QString &method, const QString &url,
+                      QMap<QString, QString> &headers) const = 0;
+};
+
+class ICookieSource
+{
+public:
+    virtual ~ICookieSource() = default;
+    /// Nothing while signed out, and nothing for an address outside the named services.
+    virtual QList<QNetworkCookie> cookiesFor(const QString &url) const = 0;
+};
+
+class IAccountService
+{
+public:
+    virtual ~IAccountService() = default;
+    virtual const IRequestSigner *requestSigner() const = 0;
+    virtual const ICookieSource *cookieSource() const = 0;
+};
+
+/// Signs the local account in and out.
+class KAccountSdkProxy : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit KAccountSdkProxy(QObject *parent);
+    ~KAccountSdkProxy() override;
+
+    /// The current account has the empty name, and there is no other.
+    const KAccount *getAccount(const QString &name) const;
+    const IAccountService *getAccountService() const { return m_service.get(); }
+
+    void login(const QVariantMap &arguments);
+    void logout();
+
+signals:
+    void currentAccountChanged();
+
+private:
+    void setLoggedIn(bool loggedIn);
+
+    KAccount m_account;
+    std::unique_ptr<IAccountService> m_service;
+};
+
+/// The account's cookies for an address, as far as the application has an account service.
+QList<QNetworkCookie> accountCookies(const QUrl &url);
+/// Those cookies as the value of a "Cookie" header.
+QByteArray accountCookieHeader(const QUrl &url);
+
+} // namespace kacctoutsdk

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "tsulite/script/kxwebviewjsapihandler.h"
+
+/// The event hub: page functions that listen to named events. The script methods take
+/// {"eventName", "handler"}.
+class KxJSApiEventHandler : public KxWebViewJSApiHandler
+{
+    Q_OBJECT
+
+public:
+    using KxWebViewJSApiHandler::KxWebViewJSApiHandler;
+
+    void addEventListener(const QString &eventName, const QString &handler, bool isBase64);
+    /// An empty text carries no data.
+    void pushEvent(const QString &eventName, const QString &json);
+
+public slots:
+    void addEventListener(KxWebViewJSContext &context);
+    void removeEventListener(KxWebViewJSContext &context);
+};

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QIcon>
+#include <QUrl>
+#include <QWidget>
+
+class KxWebViewAsynJSObject;
+class KxWebViewContainer;
+
+/// A frame of a page.
+class KxWebViewFrame;
+
+class IWebViewContainerFactory
+{
+public:
+    virtual ~IWebViewContainerFactory() = default;
+    /// The view for a window that the page opens, or null to refuse it.
+    virtual KxWebViewContainer *createWebViewContainer() = 0;
+};
+
+struct KxWebViewPopupPolicy
+{
+    bool allowPopups = false;
+    bool inheritApiIntegrity = false;
+    IWebViewContainerFactory *containerFactory = nullptr;
+};
+
+/// What a script object needs of the view that it serves.
+class KxWebViewJsApiRunner : public QWidget
+{
+    Q_OBJECT
+
+public:
+    using QWidget::QWidget;
+
+    /// The widget that draws the page.
+    virtual QWidget *getWebView() const = 0;
+    virtual void executeJavaScript(const QString &script) = 0;
+};
+
+/// A Chromium view with its script channel. Requests to the named services carry the account's
+/// cookie, and the page's root element has "data-skin" set to "light" or "dark".
+class KxWebViewContainer : public KxWebViewJsApiRunner
+{
+    Q_OBJECT
+
+public:
+    enum ImplementationType { WebKit = 0, Chromium = 2 };
+
+    explicit KxWebViewContainer(QWidget *parent, ImplementationType type = Chromium,
+                                const QString &appId = {}, int jsApiFlag = 0,
+                                const QString &groupName = {});
+    ~KxWebViewContainer() override;
+
+    ImplementationType getImplementationType() const;
+    QString getAppID() const;
+    QWidget *getWebView() const override;
+
+    /// Native code vouches for the address: its origin may use the script object.
+    void load(const QUrl &url);
+    void reload();
+    QUrl url() const;
+    void executeJavaScript(const QString &script) override;
+
+    /// Also turns API integrity on.
+    void setJsObject(KxWebViewAsynJSObject *object);
+    KxWebViewAsynJSObject *jsObject() const;
+
+    /// Calls, answers, scripts and globals pass only to and from the main frame, and only while it
+    /// is at an origin of a named service or one that `load` was given.
+    void setWebViewApiIntegrity(bool on);
+    void setPopupPolicy(const KxWebViewPopupPolicy &policy);
+    void setContextMenuEnabled(bool enabled);
+    void setZoomEnabled(bool enabled);
+
+signals:
+    void loadStarted();
+    void loadStart(KxWebViewFrame *frame);
+    /// Not emitted for a load that a later one has replaced.
+    void loadFinished(bool ok);
+    void loadFinishedWithCode(const QUrl &url, int code);
+    void titleChanged(const QString &title);
+    void faviconChange(const QList<QIcon> &icons);
+    /// Set `handled`, over a direct connection, to keep the key from the page.
+    void cefKeyEvent(Qt::KeyboardModifiers modifiers, int key, bool pressed, bool &handled);
+    /// Mouse moves, left-button releases and key presses, as WM_ messages with their first parameter.
+    void winMessage(qint64 window, uint message, quint64 parameter);
+    /// The render process has ended.
+    void browserException(int code);
+    /// The user has dismissed the view that `showExceptionClose` shows.
+    void closeExceptionWebPage();
+    /// The page has called `window.close()`.
+    void closeRequested();
+    /// The factory's view has taken the window that the page opened. The receiver gives it a home.
+    void popupOpened(KxWebViewContainer *popup);
+};
