@@ -1,0 +1,26 @@
+#pragma once
+
+#include <kdownload/kdownloadtask.h>
+#include <tsulite/app/kfabelresnetworksdk.h>
+
+struct RunningDownload
+{
+    TASKID id = 0;
+    KDownloadTask *task = nullptr;
+};
+
+/// Starts a download as a child of `receiver`. Neither slot runs before this returns.
+template<class Receiver, class OnSuccess, class OnError>
+RunningDownload startDownloadTask(const KDownloadParams &params, Receiver *receiver,
+                                  OnSuccess onSuccess, OnError onError)
+{
+    auto *task = new KDownloadTask(receiver);
+    QObject::connect(task, &KDownloadTask::onSuccess, receiver, onSuccess);
+    QObject::connect(task, &KDownloadTask::onError, receiver, onError);
+    const TASKID id = KDownloadMgr::defaultInstance()->createTask(params);
+    task->attach(id);
+    task->run();
+    return {id, task};
+}
+
+QString describeDownloadFailInfo(const kfabelresnetwork::DownloadFailInfo &info);

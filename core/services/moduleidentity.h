@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+/// The file of a sibling module: where it was loaded from, or else where it would be.
+QString GetModulePath(const QString &moduleName);
+/// Where a plug-in's library belongs in the suite's add-on folder, and whether it is there.
+bool addonLibraryPath(const QString &pluginName, QString &path);
+
+QString getModuleFilePath();
+QString getModuleDirPath();
+QString getModuleName();
+QString getModuleVersion();

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPointer>
+
+class KxWebViewContainer;
+class QWidget;
+
+/// Speaks for the page in a real view: everything here passes through Chromium.
+class PageDriver
+{
+public:
+    /// What `answer` gives for a call that was rejected.
+    static const QJsonValue kRejected;
+
+    PageDriver() = default;
+    /// Drives the view that is, or will be, inside `host`, or `host` itself.
+    explicit PageDriver(QWidget *host);
+
+    KxWebViewContainer *view() const;
+    /// Waits until a page whose address holds `urlPart` has loaded.
+    [[nodiscard]] bool waitForPage(const QString &urlPart = "://");
+
+    /// Undefined when the view is gone.
+    QJsonValue evaluate(const QString &script);
+    [[nodiscard]] bool waitUntil(const QString &expression);
+
+    /// Starts a script call, and returns the ticket for its answer.
+    int start(const QString &method, const QJsonObject &args = {});
+    bool isSettled(int ticket);
+    /// Waits for the answer: an object, null or `kRejected`. Fails the test when none comes.
+    QJsonValue answer(int ticket);
+    QJsonValue call(const QString &method, const QJsonObject &args = {});
+
+    /// Defines a page function that keeps what it is called with.
+    void listen(const QString &function);
+    QJsonArray received(const QString &function);
+    /// Waits for the function's call number `index`, and returns its argument.
+    QJsonValue waitForCallback(const QString &function, int index = 0);
+
+private:
+    QPointer<QWidget> m_host;
+};

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QApplication>
+#include <QWidget>
+
+#include <functional>
+
+/// Runs the event loop, deferred deletions included, until the condition holds. False when it has
+/// not within a generous limit.
+[[nodiscard]] bool waitFor(const std::function<bool()> &condition);
+
+/// Runs what is already queued.
+void drainEvents();
+
+/// Once the condition holds, in whichever event loop is running then, runs the action once.
+void when(std::function<bool()> condition, std::function<void()> action);
+
+/// The first visible widget of that class, and with that window title if one is given.
+template<class Widget>
+Widget *shown(const QString &title = {})
+{
+    for (QWidget *candidate : QApplication::allWidgets()) {
+        auto *widget = dynamic_cast<Widget *>(candidate);
+        if (widget && widget->isVisible() && (title.isEmpty() || widget->windowTitle() == title))
+            return widget;
+    }
+    return nullptr;
+}
+
+/// Plays the user of a dialog that a later call will run modally.
+template<class Widget>
+void whenShown(std::function<void(Widget &)> action, const QString &title = {})
+{
+    when([title] { return shown<Widget>(title) != nullptr; },
+         [title, action] { action(*shown<Widget>(title)); });
+}
+
+/// Picks that path in the next file dialog, and agrees to replace it. An empty path cancels.
+void chooseInFileDialog(const QString &path);
