@@ -2,6 +2,8 @@
 
 #include <vireohost/pages/kvireopluginwidget.h>
 
+#include <QMap>
+
 class KVireoCloudSvrProxy;
 class KVireoMainWindow;
 
@@ -10,6 +12,8 @@ bool isShellDarkSkin();
 // Both are null without the shell's application object.
 KVireoMainWindow *currentMainWindow();
 KVireoCloudSvrProxy *cloudSvrProxy();
+
+QList<KVireoMainWindow *> allMainWindows();
 
 /// The page type of "scrivo", "tabra" or "slidra"; Invalid for any other name.
 KVireoPluginWidget::WidgetType documentPageType(const QString &applicationName);

@@ -8,7 +8,7 @@
 class KDownloadParams
 {
 public:
-    enum Operation { Post = 3, Get = 5 };
+    enum Operation { Post = 3, Put = 4, Get = 5 };
     enum Priority { Low = 0, Normal = 1, High = 2 };
 
     void setUrl(const QString &url) { m_url = url; }
@@ -18,6 +18,8 @@ public:
     void setPriority(Priority priority) { m_priority = priority; }
     void setHeader(const QString &name, const QString &value) { m_headers.insert(name, value); }
     void setUploadData(const QByteArray &data) { m_uploadData = data; }
+    /// How long the transfer may go without progress, in place of the library's default.
+    void setTimeout(int milliseconds) { m_timeout = milliseconds; }
 
     QString url() const { return m_url; }
     QString savePath() const { return m_savePath; }
@@ -25,6 +27,7 @@ public:
     Priority priority() const { return m_priority; }
     QMap<QString, QString> headers() const { return m_headers; }
     QByteArray uploadData() const { return m_uploadData; }
+    int timeout() const { return m_timeout; }
 
 private:
     QString m_url;
@@ -33,4 +36,5 @@ private:
     Priority m_priority = Normal;
     QMap<QString, QString> m_headers;
     QByteArray m_uploadData;
+    int m_timeout = 0;
 };

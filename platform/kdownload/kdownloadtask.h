@@ -16,6 +16,9 @@ struct KDownloadErrorInfo
 };
 Q_DECLARE_METATYPE(KDownloadErrorInfo)
 
+/// QtNetwork would send line breaks in a header on to the server.
+bool isSafeHeaderText(const QString &text);
+
 /// One download. It ends with exactly one of `onSuccess` and `onError`, never from inside `run`,
 /// and may be deleted from either. Deleting it earlier cancels it.
 ///
@@ -44,7 +47,10 @@ private:
     void readAvailable();
     void finish();
     bool commitFile();
+    void fail(int errorCode, const QString &description);
+    void failLater(int errorCode, const QString &description);
     int httpStatus() const;
+    bool isSuccessStatus() const;
 
     TASKID m_id = 0;
     KDownloadParams m_params;

@@ -18,6 +18,16 @@ public:
     KQuelmCloudSettings();
 };
 
+/// One of the profile's INI files, which people also write by hand.
+class KProfileSettings : public QSettings
+{
+public:
+    explicit KProfileSettings(const QString &fileName);
+
+    /// The value as text, even if an unquoted comma has made a list of it.
+    QString text(const QString &key) const;
+};
+
 namespace vcfg {
 /// A value of the configuration centre, which is "config.ini" in the profile.
 QVariant value(const QString &key, const QVariant &defaultValue = {});

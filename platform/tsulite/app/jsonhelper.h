@@ -22,4 +22,14 @@ QJsonValue convertJsonCppToQJson(const Json::Value &value);
 /// A string as it is, null as the empty text, anything else as JSON text.
 QString convertJsonValueToString(const Json::Value &value);
 
+/// For a QMap or a QHash of texts.
+template<class TextMap>
+QVariantMap toVariantMap(const TextMap &texts)
+{
+    QVariantMap map;
+    for (auto it = texts.begin(); it != texts.end(); ++it)
+        map.insert(it.key(), it.value());
+    return map;
+}
+
 } // namespace JsonHelper

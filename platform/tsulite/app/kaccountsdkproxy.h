@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QMap>
+
 #include <QNetworkCookie>
 #include <QObject>
+#include <QVariantMap>
 
 #include <memory>
 

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QUrl>
+#include <QVariantMap>
 
 class KCefViewManager;
 class KDomainMgr;
@@ -54,6 +56,9 @@ public:
     virtual bool openDocument(const QString &path);
 
 private:
+    /// Sends `QDesktopServices` through the same checks and notes as every other launch.
+    Q_INVOKABLE void openFileUrl(const QUrl &url);
+
     QPointer<zeb::KAppTranslators> m_translators;
     QPointer<KDomainMgr> m_domains;
     QPointer<kacctoutsdk::KAccountSdkProxy> m_accountSdk;

@@ -5,6 +5,9 @@
 
 #include <functional>
 
+class KDownloadTask;
+struct KDownloadErrorInfo;
+
 namespace kfabelresnetwork {
 
 struct DownloadArgs
@@ -33,6 +36,9 @@ struct DownloadFailInfo
     bool bMd5Err = false;
     bool bUnzipErr = false;
 };
+
+/// The record for a task of the download library that has failed.
+DownloadFailInfo toFailInfo(const KDownloadTask &task, const KDownloadErrorInfo &error);
 
 } // namespace kfabelresnetwork
 

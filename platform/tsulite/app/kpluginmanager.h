@@ -46,6 +46,7 @@ public:
     QString getPluginPath(const QString &name, bool installedOnly) const;
     /// The folder of the plug-in's pages.
     QString getPluginResourcePath(const QString &name, bool installedOnly) const;
+    /// Noted in "logs/shell.jsonl" as "runPlugin", with the "name" and the "params".
     bool runPlugin(const QString &name, const QVariantMap &params);
 
     /// The manager becomes the object's parent.

@@ -1,0 +1,54 @@
+#include "core/services/accountcookies.h"
+
+#include "core/services/storemodules.h"
+
+#include <kdownload/kdownloadparams.h>
+
+namespace {
+
+IKFabelCookies *cookieService()
+{
+    IKFabelAccountServices *services = getFabelAccountServices();
+    return services ? services->cookies() : nullptr;
+}
+
+void attach(IKFabelCookies &cookies, QNetworkCookieJar *jar, QNetworkRequest &request,
+            QNetworkAccessManager::Operation operation, const QString &url)
+{
+    cookies.putAccountCookies(jar, url);
+    cookies.setRequestCookies(request, cookies.methodName(operation), url);
+}
+
+} // namespace
+
+void setDownloadUrlWithCookies(KDownloadParams *params, QNetworkAccessManager::Operation operation,
+                               const QString &url)
+{
+    if (!params || url.isEmpty())
+        return;
+    params->setUrl(url);
+    if (IKFabelCookies *cookies = cookieService())
+        cookies->setDownloadCookies(params, cookies->methodName(operation), url);
+}
+
+void attachAccountCookies(QNetworkCookieJar *jar, QNetworkRequest *request,
+                          QNetworkAccessManager::Operation operation, const QString &url)
+{
+    if (!jar || !request || url.isEmpty())
+        return;
+    if (IKFabelCookies *cookies = cookieService())
+        attach(*cookies, jar, *request, operation, url);
+}
+
+void attachRequestCookies(QNetworkCookieJar *jar, QNetworkRequest &request,
+                          QNetworkAccessManager::Operation operation, const QVariantMap &cookies,
+                          const QVariantMap &headers)
+{
+    IKFabelCookies *service = cookieService();
+    if (!service)
+        return;
+    const QString url = request.url().toString(QUrl::FullyEncoded);
+    service->putCookieMap(jar, cookies, url);
+    service->putHeaderCookies(jar, headers, url);
+    attach(*service, jar, request, operation, url);
+}

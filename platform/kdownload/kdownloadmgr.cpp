@@ -1,0 +1,25 @@
+#include "kdownload/kdownloadmgr.h"
+
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QPointer>
+
+KDownloadMgr::KDownloadMgr(QObject *parent)
+    : QObject(parent)
+    , m_network(new QNetworkAccessManager(this))
+{
+}
+
+KDownloadMgr *KDownloadMgr::defaultInstance()
+{
+    static QPointer<KDownloadMgr> manager;
+    if (!manager)
+        manager = new KDownloadMgr(QCoreApplication::instance());
+    return manager;
+}
+
+TASKID KDownloadMgr::createTask(const KDownloadParams &params)
+{
+    m_unattached.insert(++m_lastId, params);
+    return m_lastId;
+}

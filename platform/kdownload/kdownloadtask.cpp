@@ -1,0 +1,171 @@
+#include "kdownload/kdownloadtask.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTimer>
+
+#include <filesystem>
+
+namespace {
+
+constexpr qint64 kReadBufferSize = 4 << 20;
+constexpr int kDefaultTimeoutMs = 60'000;
+constexpr int kWriteFailed = -1;
+
+QNetworkRequest makeRequest(const KDownloadParams &params)
+{
+    QNetworkRequest request(params.url());
+    const QMap<QString, QString> headers = params.headers();
+    for (auto it = headers.begin(); it != headers.end(); ++it) {
+        if (isSafeHeaderText(it.key()) && isSafeHeaderText(it.value()))
+            request.setRawHeader(it.key().toUtf8(), it.value().toUtf8());
+    }
+    if (params.operation() == KDownloadParams::Post && !request.hasRawHeader("Content-Type"))
+        request.setRawHeader("Content-Type", "application/x-www-form-urlencoded");
+
+    // Cookies are the caller's alone, and must not follow a redirect to another origin.
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         request.hasRawHeader("Cookie") ? QNetworkRequest::SameOriginRedirectPolicy
+                                                        : QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setPriority(params.priority() == KDownloadParams::High ? QNetworkRequest::HighPriority
+                                                                   : QNetworkRequest::NormalPriority);
+    request.setTransferTimeout(params.timeout() > 0 ? params.timeout() : kDefaultTimeoutMs);
+    return request;
+}
+
+} // namespace
+
+bool isSafeHeaderText(const QString &text)
+{
+    return !text.contains('\r') && !text.contains('\n') && !text.contains(QChar::Null);
+}
+
+KDownloadTask::KDownloadTask(QObject *parent)
+    : QObject(parent)
+{
+}
+
+KDownloadTask::~KDownloadTask()
+{
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->abort();
+        m_reply->deleteLater();
+    }
+    if (m_partialFile.isOpen())
+        m_partialFile.remove();
+}
+
+void KDownloadTask::attach(TASKID id, KDownloadMgr *manager)
+{
+    m_id = id;
+    m_manager = manager ? manager : KDownloadMgr::defaultInstance();
+    m_params = m_manager->m_unattached.take(id);
+}
+
+void KDownloadTask::run()
+{
+    const QNetworkRequest request = makeRequest(m_params);
+    const QString scheme = request.url().scheme();
+    if (!m_manager || (scheme != "http" && scheme != "https")) {
+        failLater(QNetworkReply::ProtocolUnknownError, "the address is not http or https");
+        return;
+    }
+    if (!m_params.savePath().isEmpty()) {
+        m_partialFile.setFileName(m_params.savePath() + ".fbltmp");
+        if (!m_partialFile.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+            failLater(kWriteFailed, m_partialFile.errorString());
+            return;
+        }
+    }
+
+    QNetworkAccessManager *network = m_manager->m_network;
+    switch (m_params.operation()) {
+    case KDownloadParams::Post:
+        m_reply = network->post(request, m_params.uploadData());
+        break;
+    case KDownloadParams::Put:
+        m_reply = network->put(request, m_params.uploadData());
+        break;
+    case KDownloadParams::Get:
+        m_reply = network->get(request);
+        break;
+    }
+    m_reply->setReadBufferSize(kReadBufferSize);
+    connect(m_reply, &QNetworkReply::readyRead, this, &KDownloadTask::readAvailable);
+    connect(m_reply, &QNetworkReply::downloadProgress, this,
+            [this](qint64 received, qint64 total) { emit onProgress(m_id, received, total); });
+    // Queued, so that a receiver may delete the task without pulling the reply from under Qt.
+    connect(m_reply, &QNetworkReply::finished, this, &KDownloadTask::finish, Qt::QueuedConnection);
+}
+
+void KDownloadTask::readAvailable()
+{
+    if (!m_reply->isOpen())
+        return;
+    const QByteArray chunk = m_reply->readAll();
+    if (!m_partialFile.isOpen() || !isSuccessStatus()) {
+        m_data += chunk;
+    } else if (m_partialFile.write(chunk) != chunk.size()) {
+        m_writeError = m_partialFile.errorString();
+        m_reply->abort();
+    }
+}
+
+void KDownloadTask::finish()
+{
+    if (!m_reply) {
+        fail(QNetworkReply::OperationCanceledError, "the download manager is gone");
+        return;
+    }
+    readAvailable();
+    m_reply->disconnect(this);
+    m_reply->deleteLater();
+
+    if (!m_writeError.isEmpty())
+        fail(kWriteFailed, m_writeError);
+    else if (m_reply->error() != QNetworkReply::NoError)
+        fail(m_reply->error(), m_reply->errorString());
+    else if (!isSuccessStatus())
+        fail(QNetworkReply::ProtocolFailure, "unexpected HTTP status");
+    else if (!commitFile())
+        fail(kWriteFailed, "the file could not be replaced");
+    else
+        emit onSuccess(m_id, m_params.savePath());
+}
+
+bool KDownloadTask::commitFile()
+{
+    if (!m_partialFile.isOpen())
+        return true;
+    std::error_code error;
+    std::filesystem::rename(m_partialFile.fileName().toStdU16String(),
+                            m_params.savePath().toStdU16String(), error);
+    if (!error)
+        m_partialFile.close();
+    return !error;
+}
+
+void KDownloadTask::fail(int errorCode, const QString &description)
+{
+    if (m_partialFile.isOpen())
+        m_partialFile.remove();
+    emit onError(m_id, {errorCode, httpStatus(), description, m_params.url()});
+}
+
+void KDownloadTask::failLater(int errorCode, const QString &description)
+{
+    QTimer::singleShot(0, this, [this, errorCode, description] { fail(errorCode, description); });
+}
+
+int KDownloadTask::httpStatus() const
+{
+    return m_reply ? m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() : 0;
+}
+
+bool KDownloadTask::isSuccessStatus() const
+{
+    return httpStatus() / 100 == 2;
+}
