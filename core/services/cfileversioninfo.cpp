@@ -92,7 +92,9 @@ QString CFileVersionInfo::dottedVersion() const
     QString version = QString::fromStdWString(FileVersion);
     if (!version.contains(','))
         return version;
-    const auto number = [&version](int index) { return version.section(',', index, index).toInt(); };
+    const auto number = [&version](int index) {
+        return version.section(',', index, index).toInt();
+    };
     return QString::asprintf("%d.%d.%d.%d", number(0), number(1), number(2), number(3));
 }
 

@@ -83,7 +83,8 @@ QString getModuleVersion()
 {
     static const QString version = [] {
         const std::wstring path = getModuleFilePath().toStdWString();
-        return path.empty() ? QString() : fabel::base::CFileVersionInfo(path.c_str()).dottedVersion();
+        return path.empty() ? QString()
+                            : fabel::base::CFileVersionInfo(path.c_str()).dottedVersion();
     }();
     return version;
 }

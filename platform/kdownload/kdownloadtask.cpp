@@ -27,10 +27,12 @@ QNetworkRequest makeRequest(const KDownloadParams &params)
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         request.hasRawHeader("Cookie") ? QNetworkRequest::SameOriginRedirectPolicy
-                                                        : QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setPriority(params.priority() == KDownloadParams::High ? QNetworkRequest::HighPriority
-                                                                   : QNetworkRequest::NormalPriority);
+                         request.hasRawHeader("Cookie")
+                             ? QNetworkRequest::SameOriginRedirectPolicy
+                             : QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setPriority(params.priority() == KDownloadParams::High
+                            ? QNetworkRequest::HighPriority
+                            : QNetworkRequest::NormalPriority);
     request.setTransferTimeout(params.timeout() > 0 ? params.timeout() : kDefaultTimeoutMs);
     return request;
 }

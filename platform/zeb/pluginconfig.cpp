@@ -64,7 +64,8 @@ QString pluginconfig::getPluginPath(const QString &name, const QString & /*produ
 {
     if (!isEnabled(name))
         return {};
-    for (const QString &folder : {profile::path("addons/" + name), dirs::frameworks("addons/" + name)}) {
+    for (const QString &folder :
+         {profile::path("addons/" + name), dirs::frameworks("addons/" + name)}) {
         if (QFileInfo(folder).isDir())
             return folder;
     }

@@ -38,12 +38,9 @@ QString newRsaPublicKey()
 
 QVariantMap defaultAccount()
 {
-    return {{"account/loggedin", true},
-            {"account/userid", "1001"},
-            {"account/nickname", "Local User"},
-            {"account/email", "user@example.com"},
-            {"account/companyid", "0"},
-            {"account/cookie", "quelm_sid=" + randomHex(16)}};
+    return {{"account/loggedin", true},         {"account/userid", "1001"},
+            {"account/nickname", "Local User"}, {"account/email", "user@example.com"},
+            {"account/companyid", "0"},         {"account/cookie", "quelm_sid=" + randomHex(16)}};
 }
 
 QVariantMap defaultSecrets()

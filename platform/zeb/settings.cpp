@@ -35,7 +35,8 @@ QVariant vcfg::value(const QString &key, const QVariant &defaultValue)
 
 bool zcap::support(const QString &feature)
 {
-    const bool offByDefault = feature == "FirebasePlatform" || feature == "FabelOnlineUserInfoQuery";
+    const bool offByDefault =
+        feature == "FirebasePlatform" || feature == "FabelOnlineUserInfoQuery";
     return vcfg::value("features/" + feature, !offByDefault).toBool();
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-
 #include <QNetworkCookie>
 #include <QObject>
 #include <QVariantMap>

@@ -49,8 +49,8 @@ Q_DECLARE_METATYPE(kfabelresnetwork::DownloadFailInfo)
 class KFabelResNetworkSDK
 {
 public:
-    using Success = std::function<void(const QString &taskId,
-                                       const kfabelresnetwork::DownloadSuccessInfo &)>;
+    using Success =
+        std::function<void(const QString &taskId, const kfabelresnetwork::DownloadSuccessInfo &)>;
     using Progress = std::function<void(const QString &taskId, int percent)>;
     using Failure =
         std::function<void(const QString &taskId, const kfabelresnetwork::DownloadFailInfo &)>;
