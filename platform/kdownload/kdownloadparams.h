@@ -4,6 +4,11 @@
 #include <QMap>
 #include <QString>
 
+class QNetworkRequest;
+
+/// QtNetwork would send line breaks in a header on to the server.
+bool isSafeHeaderText(const QString &text);
+
 /// What a download task is to fetch.
 class KDownloadParams
 {
@@ -18,16 +23,18 @@ public:
     void setPriority(Priority priority) { m_priority = priority; }
     void setHeader(const QString &name, const QString &value) { m_headers.insert(name, value); }
     void setUploadData(const QByteArray &data) { m_uploadData = data; }
-    /// How long the transfer may go without progress, in place of the library's default.
+    /// How long the transfer may go without progress.
     void setTimeout(int milliseconds) { m_timeout = milliseconds; }
 
     QString url() const { return m_url; }
     QString savePath() const { return m_savePath; }
     Operation operation() const { return m_operation; }
-    Priority priority() const { return m_priority; }
     QMap<QString, QString> headers() const { return m_headers; }
     QByteArray uploadData() const { return m_uploadData; }
     int timeout() const { return m_timeout; }
+
+    /// Without the headers that are not safe.
+    QNetworkRequest toRequest() const;
 
 private:
     QString m_url;
@@ -36,5 +43,5 @@ private:
     Priority m_priority = Normal;
     QMap<QString, QString> m_headers;
     QByteArray m_uploadData;
-    int m_timeout = 0;
+    int m_timeout = 60'000;
 };

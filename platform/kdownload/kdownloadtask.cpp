@@ -9,40 +9,9 @@
 namespace {
 
 constexpr qint64 kReadBufferSize = 4 << 20;
-constexpr int kDefaultTimeoutMs = 60'000;
 constexpr int kWriteFailed = -1;
 
-QNetworkRequest makeRequest(const KDownloadParams &params)
-{
-    QNetworkRequest request(params.url());
-    const QMap<QString, QString> headers = params.headers();
-    for (auto it = headers.begin(); it != headers.end(); ++it) {
-        if (isSafeHeaderText(it.key()) && isSafeHeaderText(it.value()))
-            request.setRawHeader(it.key().toUtf8(), it.value().toUtf8());
-    }
-    if (params.operation() == KDownloadParams::Post && !request.hasRawHeader("Content-Type"))
-        request.setRawHeader("Content-Type", "application/x-www-form-urlencoded");
-
-    // Cookies are the caller's alone, and must not follow a redirect to another origin.
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         request.hasRawHeader("Cookie")
-                             ? QNetworkRequest::SameOriginRedirectPolicy
-                             : QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setPriority(params.priority() == KDownloadParams::High
-                            ? QNetworkRequest::HighPriority
-                            : QNetworkRequest::NormalPriority);
-    request.setTransferTimeout(params.timeout() > 0 ? params.timeout() : kDefaultTimeoutMs);
-    return request;
-}
-
 } // namespace
-
-bool isSafeHeaderText(const QString &text)
-{
-    return !text.contains('\r') && !text.contains('\n') && !text.contains(QChar::Null);
-}
 
 KDownloadTask::KDownloadTask(QObject *parent)
     : QObject(parent)
@@ -69,7 +38,7 @@ void KDownloadTask::attach(TASKID id, KDownloadMgr *manager)
 
 void KDownloadTask::run()
 {
-    const QNetworkRequest request = makeRequest(m_params);
+    const QNetworkRequest request = m_params.toRequest();
     const QString scheme = request.url().scheme();
     if (!m_manager || (scheme != "http" && scheme != "https")) {
         failLater(QNetworkReply::ProtocolUnknownError, "the address is not http or https");

@@ -16,9 +16,6 @@ struct KDownloadErrorInfo
 };
 Q_DECLARE_METATYPE(KDownloadErrorInfo)
 
-/// QtNetwork would send line breaks in a header on to the server.
-bool isSafeHeaderText(const QString &text);
-
 /// One download. It ends with exactly one of `onSuccess` and `onError`, never from inside `run`,
 /// and may be deleted from either. Deleting it earlier cancels it.
 ///

@@ -14,6 +14,7 @@ class QWidget;
 class IKFabelCookies
 {
 public:
+    /// Completes a request that has a "Cookie" header. Any other takes its cookies from the jar.
     virtual void setRequestCookies(QNetworkRequest &request, const QString &method,
                                    const QString &url) = 0;
     /// After a sign-out this takes the account's cookies out of the jar.

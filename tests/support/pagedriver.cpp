@@ -1,0 +1,119 @@
+#include "tests/support/pagedriver.h"
+
+#include "tests/support/waiting.h"
+
+#include <tsulite/app/jsonhelper.h>
+#include <tsulite/web/kxwebviewcontainer.h>
+
+#include <QWebEngineView>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+QString quoted(const QString &text)
+{
+    return JsonHelper::convertVariantToString(text);
+}
+
+QString answerOf(int ticket)
+{
+    return QString("window.testAnswer%1").arg(ticket);
+}
+
+} // namespace
+
+const QJsonValue PageDriver::kRejected = "rejected";
+
+PageDriver::PageDriver(QWidget *host)
+    : m_host(host)
+{
+}
+
+KxWebViewContainer *PageDriver::view() const
+{
+    if (auto *container = qobject_cast<KxWebViewContainer *>(m_host))
+        return container;
+    return m_host ? m_host->findChild<KxWebViewContainer *>() : nullptr;
+}
+
+bool PageDriver::waitForPage(const QString &urlPart)
+{
+    return waitUntil(QString("location.href.includes(%1) && document.readyState === 'complete'")
+                         .arg(quoted(urlPart)));
+}
+
+QJsonValue PageDriver::evaluate(const QString &script)
+{
+    const QPointer<QWebEngineView> webView =
+        view() ? qobject_cast<QWebEngineView *>(view()->getWebView()) : nullptr;
+    if (!webView)
+        return QJsonValue::Undefined;
+
+    // Chromium may drop the callback of a script that a navigation overtakes.
+    const auto result = std::make_shared<std::optional<QJsonValue>>();
+    const QUrl urlBefore = webView->url();
+    webView->page()->runJavaScript(
+        script, [result](const QVariant &value) { *result = QJsonValue::fromVariant(value); });
+    EXPECT_TRUE(waitFor([&] { return *result || !webView || webView->url() != urlBefore; }))
+        << qPrintable(script);
+    return result->value_or(QJsonValue::Undefined);
+}
+
+bool PageDriver::waitUntil(const QString &expression)
+{
+    return waitFor([&] { return evaluate("Boolean(" + expression + ")").toBool(); });
+}
+
+int PageDriver::start(const QString &method, const QJsonObject &args)
+{
+    static int lastTicket = 0;
+    const int ticket = ++lastTicket;
+    evaluate(QString("void vireo.call(%1, %2).catch(() => %3)"
+                     ".then(answer => { %4 = JSON.stringify({answer}); })")
+                 .arg(quoted(method), JsonHelper::convertQJsonToString(args),
+                      quoted(kRejected.toString()), answerOf(ticket)));
+    return ticket;
+}
+
+bool PageDriver::isSettled(int ticket)
+{
+    return evaluate(answerOf(ticket)).isString();
+}
+
+QJsonValue PageDriver::answer(int ticket)
+{
+    QJsonValue text;
+    EXPECT_TRUE(waitFor([&] { return (text = evaluate(answerOf(ticket))).isString() || !view(); }))
+        << "the call was not answered";
+    return JsonHelper::convertStringToQJson(text.toString()).value("answer");
+}
+
+QJsonValue PageDriver::call(const QString &method, const QJsonObject &args)
+{
+    SCOPED_TRACE(method.toStdString());
+    return answer(start(method, args));
+}
+
+void PageDriver::listen(const QString &function)
+{
+    evaluate(QString("window[%1] = value => window[%1].calls.push(value); window[%1].calls = [];")
+                 .arg(quoted(function)));
+}
+
+QJsonArray PageDriver::received(const QString &function)
+{
+    const QString script =
+        QString("JSON.stringify({calls: window[%1].calls})").arg(quoted(function));
+    return JsonHelper::convertStringToQJson(evaluate(script).toString()).value("calls").toArray();
+}
+
+QJsonValue PageDriver::waitForCallback(const QString &function, int index)
+{
+    QJsonArray calls;
+    EXPECT_TRUE(waitFor([&] { return (calls = received(function)).size() > index; }))
+        << qPrintable(function) << " was not called";
+    return calls.at(index);
+}

@@ -1,0 +1,65 @@
+#include "tests/support/waiting.h"
+
+#include <QAbstractButton>
+#include <QDeadlineTimer>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+
+using namespace std::chrono_literals;
+
+bool waitFor(const std::function<bool()> &condition)
+{
+    const QDeadlineTimer deadline(60s);
+    QTimer wakeUp;
+    wakeUp.start(5ms);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
+}
+
+void drainEvents()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void when(std::function<bool()> condition, std::function<void()> action)
+{
+    auto *timer = new QTimer(qApp);
+    timer->callOnTimeout([timer, condition = std::move(condition), action = std::move(action)] {
+        if (!condition())
+            return;
+        timer->stop();
+        action();
+        timer->deleteLater();
+    });
+    timer->start(5ms);
+}
+
+void chooseInFileDialog(const QString &path)
+{
+    whenShown<QFileDialog>([path](QFileDialog &dialog) {
+        if (path.isEmpty()) {
+            dialog.reject();
+            return;
+        }
+        const QPointer<QFileDialog> guard(&dialog);
+        const auto question = [guard] {
+            return guard ? guard->findChild<QMessageBox *>() : nullptr;
+        };
+        when([=] { return !guard || (question() && question()->isVisible()); },
+             [=] {
+                 if (question())
+                     question()->button(QMessageBox::Yes)->click();
+             });
+        dialog.findChild<QLineEdit *>("fileNameEdit")->setText(path);
+        static_cast<QDialog &>(dialog).accept();
+    });
+}
