@@ -1,0 +1,262 @@
+#pragma once
+
+#include <kdownload/kdownloadtask.h>
+#include <vireohost/browser/kvireocommonjsapi.h>
+
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class INetworkManager;
+class INetworkReply;
+class KMindConvertPptDlg;
+class KVireoCentralArea;
+class KVireoSketcheryPage;
+class KWebMindConvertPptDlg;
+class QSettings;
+
+/// The script object of a diagram view: what the diagram web application may ask of the suite.
+///
+/// Each family of methods has a source file of its own. Most kinds of request keep one waiting
+/// call, and a second call of that kind takes the place of the first.
+class KVireoSketcheryAPI : public KVireoCommonJSAPI
+{
+    Q_OBJECT
+
+public:
+    /// The views in the new-documents page have no `page`. An empty group id is looked up when a
+    /// call first needs it.
+    KVireoSketcheryAPI(KxWebViewContainer *container, KVireoSketcheryPage *page,
+                       const QString &groupId, const QString &parentId);
+    ~KVireoSketcheryAPI() override;
+
+    void initHandlers() override;
+    /// Refuses, and reports, every name that is not on the whitelist.
+    bool handleMethod(const QString &name, KxWebViewJSContext &context, bool isAsync) override;
+
+    void setGroupId(const QString &groupId);
+    void showMindConvertPptDlg(const QVariantMap &params);
+
+signals:
+    void openSketcheryFile(const QString &fileId);
+    void sigOpenOfficeFile(const QString &path);
+    void titleChanged(const QString &name);
+    void sketcheryFileAddCompleted(bool ok);
+    void renameFile(bool ok);
+    void updateEncryptedSession(const QString &session);
+    void jumpToNewDocSpecificTab(const QString &tabId, const QString &params);
+    void sigWebScriptReady();
+
+private slots:
+    void sketcheryCheckLogined(KxWebViewJSContext &context);
+    void registPushHandler(KxWebViewJSContext &context);
+    void newFile(KxWebViewJSContext &context);
+    void importFile(KxWebViewJSContext &context);
+    void rename(KxWebViewJSContext &context);
+    void del(KxWebViewJSContext &context);
+    void getFiles(KxWebViewJSContext &context);
+    void addToRecentFiles(KxWebViewJSContext &context);
+    void download(KxWebViewJSContext &context);
+    void openFiles(KxWebViewJSContext &context);
+    void createShortcut(KxWebViewJSContext &context);
+    void openCloudDocsPage(KxWebViewJSContext &context);
+    void openFabelPage(KxWebViewJSContext &context);
+    void openConvertToPptDlg(KxWebViewJSContext &context);
+    void isDarkSkin(KxWebViewJSContext &context);
+    void querySupportInterface(KxWebViewJSContext &context);
+    void getDownloadDefaultPath(KxWebViewJSContext &context);
+    void selectDownloadDirPath(KxWebViewJSContext &context);
+    void isFileExist(KxWebViewJSContext &context);
+    void downloadOptimized(KxWebViewJSContext &context);
+    void cancelDownloadTask(KxWebViewJSContext &context);
+    void openLocalFile(KxWebViewJSContext &context);
+    void saveBase64Img(KxWebViewJSContext &context);
+    void getSupportedExportFormat(KxWebViewJSContext &context);
+
+    // The export's reply.
+    void onReadyRead();
+    void onFinished();
+    void onError(QNetworkReply::NetworkError code);
+
+    void jumpToNewDocSpecificTab(KxWebViewJSContext &context);
+    void getMerchandiseSkus(KxWebViewJSContext &context);
+    void showFileDialog(KxWebViewJSContext &context);
+    void uploadLocalFile(KxWebViewJSContext &context);
+    void openFeedback(KxWebViewJSContext &context);
+    void showAISettingWidget(KxWebViewJSContext &context);
+    void openReportDialog(KxWebViewJSContext &context);
+    void getWebviewTopLeft(KxWebViewJSContext &context);
+    void getKwebaireferenceStatus(KxWebViewJSContext &context);
+    void runKwebaireference(KxWebViewJSContext &context);
+
+    void error(QNetworkReply::NetworkError code);
+    void onFinished(QNetworkReply *reply);
+    void onFinished(TASKID id, const QString &path);
+    void onTaskError(TASKID id, const KDownloadErrorInfo &failure);
+    void onLoginStatusChanged();
+
+public slots:
+    void onVireoNewDocsTabClicked();
+    void onNotifyNameChange(const QString &name);
+
+private slots:
+    void onOpenOfficeFile(const QString &path);
+    void onReqEncryptedSessionSuccess(const QByteArray &response);
+    void onReqEncryptedSessionFail(const QVariantMap &failure);
+
+private:
+    /// A download task in flight, of any kind.
+    struct Task
+    {
+        KDownloadTask *task = nullptr;
+        QString callback = {};
+        QString url = {};
+        QString savePath = {};
+        bool openWhenDone = false;
+        bool createsDiagram = false;
+    };
+
+    /// A script call that is answered when its task ends.
+    struct WaitingCall
+    {
+        KxWebViewJSContext context;
+        TASKID task = 0;
+    };
+
+    struct Creation : WaitingCall
+    {
+        QString groupId;
+    };
+
+    /// A script call that waits for the group id.
+    struct PendingGroupCall
+    {
+        void (KVireoSketcheryAPI::*method)(KxWebViewJSContext &);
+        KxWebViewJSContext context;
+    };
+
+    struct Group
+    {
+        QString id;
+        int companyId = 0;
+        QList<PendingGroupCall> pendingCalls = {};
+        int accountChanges = 0; ///< Tells a lookup that it asked for an earlier account.
+    };
+
+    struct Rename
+    {
+        KxWebViewJSContext context;
+        QNetworkReply *reply = nullptr;
+    };
+
+    struct Export
+    {
+        QNetworkReply *reply = nullptr; ///< Null when no export is running.
+        QFile partialFile;
+        QString target;
+        QString callback;
+    };
+
+    struct Converter
+    {
+        QPointer<KMindConvertPptDlg> nativeDialog;
+        QPointer<KWebMindConvertPptDlg> webDialog;
+    };
+
+    struct AiPanels
+    {
+        QString settingsComponent; ///< Empty until this bridge has shown the settings.
+        QString referenceViewId;
+    };
+
+    // kvireosketcheryapi.cpp
+    void pushEvent(const QString &name, const QString &json);
+    void answerCallback(const QString &callback, const QJsonObject &fields);
+    TASKID startTask(const KDownloadParams &params, Task details);
+
+    // groups.cpp
+    bool verifyGroupId(const PendingGroupCall &call);
+    void getGroups(const PendingGroupCall &call);
+    void sendLookup(const QString &url, const QVariantMap &headers,
+                    std::function<void(QNetworkReply *)> onReply,
+                    std::function<void()> onAccountChanged);
+    void handleWorkspacesReply(QNetworkReply *reply, const PendingGroupCall &call);
+    void handleGroupsReply(QNetworkReply *reply);
+    void replay(QList<PendingGroupCall> calls);
+    void answerFileList(const QByteArray &body);
+
+    // documents.cpp
+    bool readyToCreate(const PendingGroupCall &call, KxWebViewJSContext &context);
+    Creation startCreation(const KxWebViewJSContext &context, const QByteArray &form);
+    void answerCreation(Creation creation, const QByteArray &body);
+    void failCreation(Creation creation, const QByteArray &body);
+    void answerReplacedCreation(const Task &task, const QByteArray &body);
+    void newPageForFile(const QString &fileId, const QString &groupId, int widgetType,
+                        bool newPage);
+    void addToRoamingRecords(const QString &appType, const QString &fileId, const QString &name);
+
+    // login.cpp
+    void answerUserRecord(const QByteArray &body);
+    void failLoginCheck(const QString &position, const KDownloadErrorInfo &failure);
+
+    // downloads.cpp
+    void finishDownload(const Task &task, const QString &path);
+    void failDownload(TASKID id, const Task &task, const QByteArray &body,
+                      const KDownloadErrorInfo &failure);
+
+    // exports.cpp
+    void closeDownloadReply();
+    void overwriteExportFile();
+    void replyDownloadResult(const QString &result, const QString &text);
+
+    // folders.cpp
+    QString getDirByType(const QString &type) const;
+    void setDirByType(const QString &folder, const QString &type);
+
+    // uploads.cpp
+    void loadUploadNetwork();
+    void handleUploadLinkReply(INetworkReply *reply, const QString &localPath,
+                               const QString &callback);
+    bool putFile(const QString &uploadLink, const QJsonObject &headers, const QString &fileId,
+                 const QString &localPath, const QString &callback);
+    void handlePutFileReply(INetworkReply *reply, const QString &fileId, const QString &callback);
+    bool postUploadFinish(const QString &fileId, const QString &callback);
+    void handleUploadFinishReply(INetworkReply *reply, const QString &fileId,
+                                 const QString &callback);
+    bool failUpload(const QString &callback, const QString &message);
+    void completeUpload(const QString &callback, const QString &fileId);
+
+    // shell.cpp
+    KVireoCentralArea *centralArea() const;
+    void openFileInShell(const QString &path);
+    void openByPictureViewer(const QString &path);
+
+    // converter.cpp
+    void openMindConvertPptDlg(const QVariantMap &params);
+    void openWebConvertDialog(QVariantMap params);
+    void openNativeConvertDialog();
+
+    // aipanels.cpp
+    void closeAISettingWidget();
+
+    QPointer<KVireoSketcheryPage> m_page;
+    QHash<TASKID, Task> m_tasks;
+    WaitingCall m_loginCheck;
+    Creation m_newFile;
+    Creation m_import;
+    TASKID m_latestDownload = 0;
+    Rename m_rename;
+    WaitingCall m_fileList;
+    QString m_parentId;
+    Group m_group;
+    QNetworkAccessManager m_network;
+    Converter m_converter;
+    std::unique_ptr<QSettings> m_settings;
+    Export m_export;
+    AiPanels m_aiPanels;
+    std::shared_ptr<INetworkManager> m_uploadNetwork;
+};
