@@ -9,7 +9,7 @@ set(ADDON_DIR ${SUITE_DIR}/addons/kvireosketchery)
 set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${SUITE_DIR})
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${SUITE_DIR})
 
-# Everything that a running shell needs, whether it is linked or found by name.
+# Everything that the add-on needs around it, whether it is linked or found by name.
 add_custom_target(suite)
 
 # add_platform_library(<name> <sources>...)

@@ -90,6 +90,7 @@ private slots:
     void onMenuItemDataReady(const QJsonObject &data);
 
 private:
+    void requestEditorUrl();
     void loadOrKeep(const QString &url);
     void loadErrorPage();
     void failToOpen(const QString &outcome);
@@ -106,6 +107,7 @@ private:
     FileType m_fileType = NoFileType;
     bool m_fileOpened = false;
     bool m_newPage = false;
+    bool m_editorUrlRequested = false;
     bool m_editorUrlArrived = false;
     bool m_openConverter = false;
     QString m_encryptedSession;

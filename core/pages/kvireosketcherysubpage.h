@@ -49,5 +49,7 @@ private:
     QString m_fileName;
     bool m_notified = false;
     QPointer<KVireoBrowserWidgetBase> m_browser;
-    IVireoBrowserMenuItemMgr *m_menuItems = nullptr;
+    IVireoBrowserMenuItemMgr *m_menuItems =
+        nullptr; ///< Goes with this tab, and its handlers with it.
+    QPointer<QObject> m_saveDialog;
 };

@@ -1,0 +1,159 @@
+#include "tests/support/suitetest.h"
+
+#include "core/services/account.h"
+#include "core/services/accountcookies.h"
+#include "core/services/cfileversioninfo.h"
+#include "core/services/downloads.h"
+#include "core/services/moduleidentity.h"
+#include "core/services/reporting.h"
+#include "core/services/serviceurls.h"
+#include "core/services/storemodules.h"
+
+#include <nubo_types.h>
+#include <tsulite/app/kdcinfoc.h>
+#include <tsulite/app/kdomainmgr.h>
+#include <zeb/profile.h>
+
+#include <QDir>
+
+#include <thrift/protocol/TBinaryProtocol.h>
+#include <thrift/transport/TBufferTransports.h>
+
+using testing::HasSubstr;
+
+namespace {
+
+using Services = SuiteTest;
+
+TEST_F(Services, OnlyTheMallAddressIsRemembered)
+{
+    setDomain("fabelapiquelm", "http://first");
+    EXPECT_EQ(serviceDomainUrl("client-mall"), "http://first/proxy/client-mall");
+    setDomain("fabelapiquelm", "http://second");
+    EXPECT_EQ(serviceDomainUrl("client-mall"), "http://first/proxy/client-mall");
+    EXPECT_EQ(serviceDomainUrl("fabelapiquelm"), "http://second");
+
+    delete app->getDomainMgr();
+    EXPECT_EQ(serviceDomainUrl("client-mall"), "");
+}
+
+TEST_F(Services, TheModuleKnowsItsNameAndVersion)
+{
+    EXPECT_EQ(getModuleName(), "kvireosketchery");
+    EXPECT_THAT(getModuleVersion().toStdString(), testing::MatchesRegex("([0-9]+\\.){3}[0-9]+"));
+
+    fabel::base::CFileVersionInfo info;
+    EXPECT_EQ(info.open(writeFile("plain.txt", "text").toStdWString().c_str()), E_OUTOFMEMORY);
+    info.FileVersion = L"12, 1, 0, 16399";
+    EXPECT_EQ(info.dottedVersion(), "12.1.0.16399");
+}
+
+TEST_F(Services, AMissingStoreModuleIsReportedUntilItIsThere)
+{
+    removePlugin("kfabelcorelite");
+    // A library of that name in the working directory must not be taken for it.
+    QDir::setCurrent(QFileInfo(writeFile("libkfabelcorelite.so", "planted")).absolutePath());
+    EXPECT_EQ(getFabelCoreLite(), nullptr);
+    EXPECT_EQ(getMembershipType(), "10");
+    ASSERT_EQ(events("fabelcore_load").size(), 2);
+    EXPECT_EQ(events("fabelcore_load")[0], object(R"({"result": "fail", "error_code": "",
+        "error_desc": "path not exist ", "type": "kfabelcorelite"})"));
+    EXPECT_THAT(logText().toStdString(), HasSubstr("no plugin:[kfabelcorelite] configred"));
+
+    setProfileValue("plugins.ini", "plugins/kfabelcorelite", true);
+    EXPECT_NE(getFabelCoreLite(), nullptr);
+    EXPECT_EQ(events("fabelcore_load").size(), 2);
+}
+
+TEST_F(Services, ADamagedStoreModuleIsReportedWithTheLoadersReason)
+{
+    const QString folder = zeb::profile::path("addons/kfabelbase");
+    QDir().mkpath(folder);
+    QFile::copy(writeFile("damaged", "no library"), folder + "/libkfabelbase.so");
+
+    EXPECT_EQ(getFabelNetWork(), nullptr);
+    const QJsonObject event = events("fabelcore_load").value(0);
+    EXPECT_NE(event["error_code"], "");
+    EXPECT_TRUE(event["error_desc"].toString().endsWith(folder + "/libkfabelbase.so"));
+
+    delete KDcInfoC::instance();
+    EXPECT_EQ(getFabelNetWork(), nullptr);
+    postDataCollectEvent("unheard", {});
+    EXPECT_EQ(events("fabelcore_load").size() + events("unheard").size(), 1);
+}
+
+TEST_F(Services, MembershipIsTheBestCodeHeldEvenIfExpired)
+{
+    for (const char *code : {"20", "12", "40"}) {
+        setProfileValue("account.ini", QString("products/") + code, 1);
+        EXPECT_EQ(getMembershipType(), code);
+    }
+}
+
+TEST_F(Services, OnlyTheExactMarkerCopiesAnEvent)
+{
+    constexpr char kMarker[] = "ababab_kfabel_kdc_all_event_efefef";
+    postDataCollectEvent("plain", {{kMarker, "1 "}, {"component", "mine"}});
+    postDataCollectEvent("marked", {{kMarker, "1"}, {"component", ""}});
+
+    EXPECT_EQ(events("plain").value(0)["component"], "mine");
+    const QList<QJsonObject> copies = events("fabel_commonality_data_fabelsvr");
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_EQ(copies[0]["sub_event_id"], "marked");
+    EXPECT_EQ(copies[0]["component"], "vireo");
+}
+
+TEST_F(Services, FailuresReachTheLogAndTheMonitorWithTheirValuesUntouched)
+{
+    reportNetworkError("http://drive/a%20b%2", "100%1");
+    EXPECT_THAT(logText().toStdString(),
+                HasSubstr("network_error,url:http://drive/a%20b%2,msg:100%1"));
+    EXPECT_EQ(monitorRecords(), QList{object(R"({"module": "kvireosketchery", "extra": {},
+        "category": "network_error", "message": "url:http://drive/a%20b%2,msg:100%1"})")});
+
+    setProfileValue("config.ini", "features/FirebasePlatform", true);
+    reportFunctionError("unheard");
+    EXPECT_EQ(monitorRecords().size(), 1);
+
+    kfabelresnetwork::DownloadFailInfo failure;
+    failure.url = "http://drive/%8";
+    failure.bMd5Err = true;
+    EXPECT_EQ(describeDownloadFailInfo(failure),
+              "errorCode: 0, httpStatusCode: 0, description: , "
+              "url : http://drive/%8, bMd5Err 1, bUnzipErr 0, errorMsg: , content: ");
+}
+
+TEST_F(Services, TheAccountsCookieGoesOnlyToNamedServices)
+{
+    const auto cookieFor = [](const QString &url) {
+        KDownloadParams params;
+        setDownloadUrlWithCookies(&params, QNetworkAccessManager::GetOperation, url);
+        return params.headers().value("Cookie");
+    };
+    EXPECT_EQ(cookieFor(server.url("/api")), accountCookie());
+    EXPECT_EQ(cookieFor(ScriptedServer::refusingUrl()), "");
+    EXPECT_EQ(cookieFor(server.url("@example.com/")), "");
+
+    setProfileValue("account.ini", "account/loggedin", false);
+    EXPECT_EQ(cookieFor(server.url("/api")), "");
+}
+
+TEST(IpcRecords, HaveTheWireFormThatTheCloudServiceReads)
+{
+    using namespace apache::thrift;
+    const auto buffer = std::make_shared<transport::TMemoryBuffer>();
+    protocol::TBinaryProtocol wire(buffer);
+
+    quelm::nubo::DelRoamingRecordArg record;
+    record.fileId = "7";
+    record.write(&wire);
+    EXPECT_EQ(QByteArray::fromStdString(buffer->getBufferAsString()).toHex(), "0b00010000000137"
+                                                                              "02000200"
+                                                                              "0d00030b0b00000000"
+                                                                              "00");
+
+    // Its second field has another type there, so a required field stays unread.
+    EXPECT_THROW(quelm::nubo::NuboIpcArg().read(&wire), protocol::TProtocolException);
+}
+
+} // namespace

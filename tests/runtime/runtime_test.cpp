@@ -1,0 +1,132 @@
+// The profile, the plug-in configuration and the download library.
+
+#include "tests/support/suitetest.h"
+
+#include <kdownload/kdownloadtask.h>
+#include <tsulite/app/kfabelresnetworksdk.h>
+#include <tsulite/app/kxloggerlite.h>
+#include <zeb/pluginconfig.h>
+#include <zeb/profile.h>
+#include <zeb/settings.h>
+
+#include <QDir>
+
+namespace {
+
+using Profile = SuiteTest;
+
+TEST_F(Profile, IsPrivateAndKeepsItsSecrets)
+{
+    EXPECT_EQ(
+        toolOutput("stat", {"-c", "%a", zeb::profile::path(), zeb::profile::path("secrets.ini")}),
+        "700\n600\n");
+    const QByteArray key = QByteArray::fromBase64(zeb::secret("storeRsaPublicKey").toLatin1());
+    EXPECT_TRUE(toolOutput("openssl", {"pkey", "-pubin", "-inform", "DER", "-text"}, key)
+                    .contains("2048 bit"));
+
+    const QString secret = zeb::secret("appSecret");
+    EXPECT_EQ(secret.size(), 64);
+    ASSERT_TRUE(zeb::profile::open(zeb::profile::path()));
+    EXPECT_EQ(zeb::secret("appSecret"), secret);
+}
+
+TEST_F(Profile, AMessageCannotForgeALogLine)
+{
+    KxLoggerLite::writeInfo("page", "one\n[Error] two");
+    EXPECT_EQ(logText().count('\n'), 1);
+}
+
+TEST_F(Profile, PluginsAreInstalledOnDemandAndOnlyByPlainNames)
+{
+    const QString name = "kwebmindconvertppt";
+    EXPECT_TRUE(kpluginconfig::isPluginConfiged(name, {}));
+    EXPECT_EQ(kpluginconfig::getPluginPath(name, {}), "");
+    EXPECT_TRUE(kpluginconfig::installPlugin(name));
+    EXPECT_TRUE(QFile::exists(kpluginconfig::getPluginPath(name, {}) + "/entry.html"));
+    EXPECT_EQ(filesBeside(kpluginconfig::getPluginPath(name, {})), QStringList{name});
+
+    removePlugin(name);
+    for (const QString &absent : QStringList{name, "", "..", "../addons/knetwork", "unknown"})
+        EXPECT_FALSE(kpluginconfig::installPlugin(absent)) << qPrintable(absent);
+}
+
+class Download : public SuiteTest
+{
+protected:
+    /// The error code, or 0.
+    static int run(const QString &url, const QString &savePath,
+                   const QMap<QString, QString> &headers = {})
+    {
+        KDownloadParams params;
+        params.setUrl(url);
+        params.setSavePath(savePath);
+        for (auto it = headers.begin(); it != headers.end(); ++it)
+            params.setHeader(it.key(), it.value());
+
+        QList<int> outcomes;
+        KDownloadTask task;
+        QObject::connect(&task, &KDownloadTask::onSuccess, [&] { outcomes << 0; });
+        QObject::connect(
+            &task, &KDownloadTask::onError,
+            [&](TASKID, const KDownloadErrorInfo &error) { outcomes << error.errorCode; });
+        task.attach(KDownloadMgr::defaultInstance()->createTask(params));
+        task.run();
+        EXPECT_TRUE(outcomes.isEmpty());
+        EXPECT_TRUE(waitFor([&] { return !outcomes.isEmpty(); }));
+        drainEvents();
+        EXPECT_EQ(outcomes.size(), 1);
+        return outcomes.value(0, -1);
+    }
+};
+
+TEST_F(Download, ReplacesItsTargetOnlyWithAWholeFile)
+{
+    const QString target = writeFile("plan.png", "old");
+    server.on("GET /cut", cutOffAfter(1000));
+    server.on("GET /refused", json("{}", 500));
+    server.on("GET /moved", redirectTo("/whole"));
+    server.on("GET /whole", bytes("new"));
+
+    for (const QString &url : {server.url("/cut"), server.url("/refused"),
+                               ScriptedServer::refusingUrl(), QString("file:///etc/passwd")}) {
+        EXPECT_NE(run(url, target), 0) << qPrintable(url);
+        EXPECT_EQ(readFile(target), "old");
+        EXPECT_EQ(filesBeside(target), QStringList{"plan.png"});
+    }
+    EXPECT_NE(run(server.url("/whole"), scratchPath("missing/plan.png")), 0);
+    EXPECT_EQ(run(server.url("/moved"), target), 0);
+    EXPECT_EQ(readFile(target), "new");
+}
+
+TEST_F(Download, NeitherLeaksACookieNorSendsAForgedHeader)
+{
+    ScriptedServer foreign;
+    server.on("GET /away", redirectTo(foreign.url("/steal")));
+    EXPECT_NE(run(server.url("/away"), {}, {{"Cookie", "sid=1"}, {"X-Note", "a\r\nX-Forged: 1"}}),
+              0);
+    EXPECT_TRUE(foreign.requests().isEmpty());
+    EXPECT_FALSE(server.requests().value(0).headers.contains("x-forged"));
+}
+
+TEST_F(Download, OfAResourceIsSilentAndLeavesNoFileOnceCancelled)
+{
+    Gate gate;
+    server.on("GET /deck", heldBy(gate, bytes(QByteArray(1 << 20, 'x')), 1 << 19));
+    const QString target = scratchPath("new/deck.pptx");
+    int percent = 0;
+    bool ended = false;
+    const auto onEnd = [&](auto &&...) { ended = true; };
+    const QString taskId = KFabelResNetworkSDK::startDownload(
+        {{server.url("/deck")}, target, {}, {}}, onEnd,
+        [&](const QString &, int value) { percent = value; }, onEnd);
+    ASSERT_TRUE(waitFor([&] { return QFileInfo(target + ".fbltmp").size() > 0; }));
+
+    KFabelResNetworkSDK::cancelDownload(taskId);
+    gate.open();
+    drainEvents();
+    EXPECT_FALSE(ended);
+    EXPECT_LE(percent, 50);
+    EXPECT_EQ(filesBeside(target), QStringList());
+}
+
+} // namespace
