@@ -6,7 +6,7 @@
 class KLiteStyle
 {
 public:
-    /// The factor: the primary screen's logical resolution over 96.
+    /// The factor: the primary screen's logical resolution over 96, to the nearest quarter.
     static double dpi();
     static int dpiScaled(int length);
     static QSize dpiScaledSize(int width, int height);

@@ -1,0 +1,7 @@
+#include "tsulite/lite/klitewidget.h"
+
+KLiteWidget::KLiteWidget(QWidget *parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_StyledBackground);
+}
