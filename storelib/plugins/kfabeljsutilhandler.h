@@ -1,0 +1,34 @@
+#pragma once
+
+#include <tsulite/script/kxwebviewjsapihandler.h>
+
+/// The "fabel.util" script methods: the store's plug-in pages, and desktop shortcuts.
+class KFabelJsUtilHandler : public KxWebViewJSApiHandler
+{
+    Q_OBJECT
+
+public:
+    using KxWebViewJSApiHandler::KxWebViewJSApiHandler;
+
+public slots:
+    /// Reports to the page functions "pluginloadProgress", "pluginloadComplete" and
+    /// "pluginloadFailed".
+    void openVireoPluginPage(KxWebViewJSContext &context);
+    virtual void creatDesktopShortCut(KxWebViewJSContext &context);
+    virtual void resolveDesktopShortCut(KxWebViewJSContext &context);
+    virtual void deleteDesktopShortCut(KxWebViewJSContext &context);
+    void getPluginFeatureList(KxWebViewJSContext &context);
+
+private:
+    struct PageRequest
+    {
+        QString pluginName;
+        QString pageType;
+        QString query;
+        bool moveToNext = false;
+    };
+
+    void loadPluginAndOpenPage(const PageRequest &request);
+    void onPluginLoadProgress(const QString &pluginName, double fraction);
+    void onPluginLoaded(const PageRequest &request, bool ok);
+};
