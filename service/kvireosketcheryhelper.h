@@ -7,6 +7,7 @@
 #include <QVariantMap>
 
 class KVireoSketcheryPage;
+class ServiceReply;
 
 /// The client of the diagram drive. It looks diagrams up for their pages and tabs, renames, moves
 /// and deletes them for the save dialog, and publishes the thumbnail of each page that closes.
@@ -83,8 +84,7 @@ private:
     bool ensurePrivateGroup();
     bool useGroupOrWait(const QString &groupId, const QString &fileId, Request request);
     TASKID startTask(Tasks &tasks, const QString &url);
-    void handlePrivateGroup(const QJsonObject &answer);
-    void handleEditorUrl(const QJsonObject &answer, const QString &fileId);
+    void handlePrivateGroup(const ServiceReply &answer);
 
     QNetworkAccessManager &createNetwork(ReplyHandler handler, const QString &fileId);
     void handleRenameReply(QNetworkReply *reply, const QString &fileId);

@@ -1,0 +1,128 @@
+// Renaming, moving and deleting a diagram.
+
+#include "service/kvireosketcheryhelper.h"
+
+#include "core/services/formencoding.h"
+#include "core/services/reporting.h"
+#include "core/services/shellqueries.h"
+#include "service/driverequests.h"
+
+#include <tsulite/app/kxloggerlite.h>
+#include <vireohost/services/kvireocloudsvrproxy.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <nubo_types.h>
+
+#include <optional>
+
+namespace {
+
+constexpr int kHttpOk = 200;
+
+struct Failure
+{
+    QString message;
+    QString result;
+};
+
+/// Nothing when the operation has succeeded. A refusal by the service is logged.
+std::optional<Failure> failureOf(QNetworkReply &reply, const QString &operation)
+{
+    const ServiceReply body(reply.readAll());
+    if (!body.isObject())
+        return Failure{KVireoSketcheryHelper::tr("network error!"), {}};
+    if (httpStatus(reply) == kHttpOk && !body.refuses(Qt::CaseInsensitive))
+        return std::nullopt;
+
+    const QString message = body["msg"].toString();
+    KxLoggerLite::writeError(kModuleTag,
+                             QString("%1 errCode:%2,errorMsg:%3")
+                                 .arg(operation, QString::number(httpStatus(reply)), message));
+    return Failure{message, body["result"].toString()};
+}
+
+QVariantMap jsonHeaders()
+{
+    return {{"Content-Type", "application/json"}};
+}
+
+} // namespace
+
+/// A network manager for one request, which goes when its reply has been handled.
+QNetworkAccessManager &KVireoSketcheryHelper::createNetwork(ReplyHandler handler,
+                                                            const QString &fileId)
+{
+    auto *network = new QNetworkAccessManager(this);
+    connect(network, &QNetworkAccessManager::finished, this, [=, this](QNetworkReply *reply) {
+        (this->*handler)(reply, fileId);
+        network->deleteLater();
+    });
+    return *network;
+}
+
+void KVireoSketcheryHelper::renameFile(const QString &groupId, const QString &fileId,
+                                       const QString &name)
+{
+    m_privateGroupId = groupId;
+    if (!ensurePrivateGroup())
+        return;
+    auto &network = createNetwork(&KVireoSketcheryHelper::handleRenameReply, fileId);
+    network.put(
+        driveRequest(network, QNetworkAccessManager::PutOperation, groupFileUrl(groupId, fileId)),
+        formBody({{"groupid", groupId}, {"fileid", fileId}, {"fname", name}}));
+}
+
+void KVireoSketcheryHelper::handleRenameReply(QNetworkReply *reply, const QString &fileId)
+{
+    if (const auto failure = failureOf(*reply, "rename"))
+        emit onRenameFailed(fileId, failure->message, failure->result);
+    else
+        emit onRenameSuccess(fileId, true);
+}
+
+void KVireoSketcheryHelper::moveFiles(const QString &groupId, const QString &targetGroupId,
+                                      const QString &targetParentId, const QString &fileId)
+{
+    const QJsonObject body{{"fileids", QJsonArray{fileId.toLongLong()}},
+                           {"groupid", groupId.toLongLong()},
+                           {"target_parentid", targetParentId.toLongLong()},
+                           {"target_groupid", targetGroupId.toLongLong()}};
+    auto &network = createNetwork(&KVireoSketcheryHelper::handleMoveReply, fileId);
+    network.post(driveRequest(network, QNetworkAccessManager::PostOperation, moveFilesUrl(groupId),
+                              jsonHeaders()),
+                 QJsonDocument(body).toJson(QJsonDocument::Compact));
+}
+
+void KVireoSketcheryHelper::handleMoveReply(QNetworkReply *reply, const QString &fileId)
+{
+    if (const auto failure = failureOf(*reply, "move file"))
+        emit onMoveFileFailed(fileId, failure->message, failure->result);
+    else
+        emit onMoveFileToSuccess(fileId, true);
+}
+
+void KVireoSketcheryHelper::deleteFile(const QString &groupId, const QString &fileId)
+{
+    auto &network = createNetwork(&KVireoSketcheryHelper::handleDeleteReply, fileId);
+    network.deleteResource(driveRequest(network, QNetworkAccessManager::DeleteOperation,
+                                        groupFileUrl(groupId, fileId), jsonHeaders()));
+}
+
+void KVireoSketcheryHelper::handleDeleteReply(QNetworkReply *reply, const QString &fileId)
+{
+    if (const auto failure = failureOf(*reply, "delete"))
+        emit onDeleteFileFailed(fileId, failure->message);
+    else
+        emit onDeleteFileSuccess(fileId, true);
+}
+
+void KVireoSketcheryHelper::deleteRoamingRecord(const QString &fileId)
+{
+    quelm::nubo::DelRoamingRecordArg record;
+    record.fileId = fileId.toStdString();
+    record.isDeleteFile = false;
+    if (KVireoCloudSvrProxy *service = cloudSvrProxy())
+        service->delRoamingFileRecord(record, nullptr, {});
+}

@@ -1,0 +1,174 @@
+// Looking diagrams up: their editor address, their name and their folder.
+
+#include "service/kvireosketcheryhelper.h"
+
+#include "core/services/downloads.h"
+#include "core/services/moduleidentity.h"
+#include "core/services/reporting.h"
+#include "service/driverequests.h"
+
+#include <tsulite/app/kcoreapplication.h>
+#include <tsulite/app/kloginservice.h>
+#include <zeb/settings.h>
+
+#include <QDir>
+#include <QJsonArray>
+
+namespace {
+
+/// Null when the id is not among `tasks`.
+std::unique_ptr<KDownloadTask> takeTask(QMap<TASKID, KDownloadTask *> &tasks, TASKID id)
+{
+    return std::unique_ptr<KDownloadTask>(tasks.take(id));
+}
+
+bool isOk(const ServiceReply &answer)
+{
+    return answer["result"] == "ok";
+}
+
+QString folderPath(const ServiceReply &answer)
+{
+    QString path = answer["group_name"].toString();
+    const QJsonArray folders = answer["path"].toArray();
+    for (const QJsonValue &folder : folders)
+        path += QDir::separator() + folder["folder_name"].toString();
+    return path;
+}
+
+} // namespace
+
+KVireoSketcheryHelper::KVireoSketcheryHelper()
+{
+    const KCoreApplication *app = KCoreApplication::instance();
+    if (const KLoginService *login = app ? app->loginService() : nullptr) {
+        connect(login, &KLoginService::userInfoChange, this,
+                &KVireoSketcheryHelper::onUserInfoChange);
+    }
+}
+
+KVireoSketcheryHelper *KVireoSketcheryHelper::instance()
+{
+    static KVireoSketcheryHelper helper;
+    return &helper;
+}
+
+void KVireoSketcheryHelper::requestEditorUrl(const QString &groupId, const QString &fileId)
+{
+    if (useGroupOrWait(groupId, fileId, &KVireoSketcheryHelper::requestEditorUrl))
+        m_taskFileIds.insert(startTask(m_editorUrlTasks, editorUrl(groupId, fileId)), fileId);
+}
+
+void KVireoSketcheryHelper::requestFileName(const QString &groupId, const QString &fileId)
+{
+    if (useGroupOrWait(groupId, fileId, &KVireoSketcheryHelper::requestFileName))
+        m_taskFileIds.insert(startTask(m_fileNameTasks, groupFileUrl(groupId, fileId)), fileId);
+}
+
+void KVireoSketcheryHelper::requestFilePath(const QString &groupId, const QString &fileId)
+{
+    if (useGroupOrWait(groupId, fileId, &KVireoSketcheryHelper::requestFilePath))
+        m_taskFileIds.insert(startTask(m_pathTasks, filePathUrl(groupId, fileId)), fileId);
+}
+
+bool KVireoSketcheryHelper::useGroupOrWait(const QString &groupId, const QString &fileId,
+                                           Request request)
+{
+    m_privateGroupId = groupId;
+    if (ensurePrivateGroup())
+        return true;
+    m_waitingCalls.insert(fileId, request);
+    return false;
+}
+
+/// True when the group id is known. Otherwise asks for it.
+bool KVireoSketcheryHelper::ensurePrivateGroup()
+{
+    if (!m_privateGroupId.isEmpty())
+        return true;
+    startTask(m_privateGroupTasks, privateGroupUrl());
+    return false;
+}
+
+TASKID KVireoSketcheryHelper::startTask(Tasks &tasks, const QString &url)
+{
+    const auto [id, task] =
+        startDownloadTask(driveGetParams(url), this, &KVireoSketcheryHelper::onFinished,
+                          &KVireoSketcheryHelper::onTaskError);
+    task->setProperty("url", url);
+    tasks.insert(id, task);
+    return id;
+}
+
+void KVireoSketcheryHelper::onFinished(TASKID id, const QString & /*body*/)
+{
+    const QString fileId = m_taskFileIds.take(id);
+    if (const auto groupTask = takeTask(m_privateGroupTasks, id)) {
+        handlePrivateGroup(ServiceReply(groupTask->getData()));
+    } else if (const auto pathTask = takeTask(m_pathTasks, id)) {
+        if (const ServiceReply answer(pathTask->getData()); isOk(answer))
+            emit updateSketcherySrc(fileId, folderPath(answer));
+    } else if (const auto nameTask = takeTask(m_fileNameTasks, id)) {
+        if (const ServiceReply answer(nameTask->getData()); answer.isObject())
+            emit updateSketcheryName(fileId, answer["fname"].toString());
+    } else if (const auto urlTask = takeTask(m_editorUrlTasks, id)) {
+        if (const ServiceReply answer(urlTask->getData()); isOk(answer))
+            emit updateSketcheryUrl(fileId, answer["url"].toString());
+        else // Otherwise the page would be loading for ever.
+            emit updateSketcheryUrlFailed(fileId);
+    }
+}
+
+void KVireoSketcheryHelper::handlePrivateGroup(const ServiceReply &answer)
+{
+    const QString groupId = answer["group"]["groupid"].toString();
+    if (!isOk(answer) || groupId.isEmpty())
+        return;
+    m_privateGroupId = groupId;
+    const QMultiMap<QString, Request> calls = std::exchange(m_waitingCalls, {});
+    for (auto it = calls.begin(); it != calls.end(); ++it)
+        (this->*it.value())(groupId, it.key());
+}
+
+void KVireoSketcheryHelper::onTaskError(TASKID id, const KDownloadErrorInfo & /*info*/)
+{
+    const QString fileId = m_taskFileIds.take(id);
+    for (Tasks *tasks : {&m_pathTasks, &m_fileNameTasks, &m_privateGroupTasks})
+        delete tasks->take(id);
+
+    if (const auto task = takeTask(m_editorUrlTasks, id)) {
+        emit updateSketcheryUrlFailed(fileId);
+        reportNetworkError(task->property("url").toString(), QString::fromUtf8(task->getData()));
+    } else {
+        reportNetworkError({}, {});
+    }
+}
+
+void KVireoSketcheryHelper::error(QNetworkReply::NetworkError /*code*/)
+{
+    // A reply is judged when it has finished.
+}
+
+void KVireoSketcheryHelper::onUserInfoChange(int /*state*/)
+{
+    m_privateGroupId.clear();
+
+    // A lookup that is under way would bring the previous user's group.
+    const Tasks outdated = std::exchange(m_privateGroupTasks, {});
+    qDeleteAll(outdated);
+    if (!outdated.isEmpty() && !m_waitingCalls.isEmpty())
+        ensurePrivateGroup();
+}
+
+QString KVireoSketcheryHelper::applyDebugEditUrl(const QString &url)
+{
+    VCFGPluginsSettings settings(false);
+    settings.beginGroup(getModuleName());
+    const QString setting = settings.value("debug/edit_url").toString();
+    if (setting.isEmpty())
+        return url;
+
+    QUrl debugUrl(setting);
+    debugUrl.setQuery(QUrl(url).query());
+    return debugUrl.toString();
+}
