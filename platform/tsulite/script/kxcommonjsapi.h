@@ -1,16 +1,17 @@
 #pragma once
 
+#include "tsulite/script/kxlocalstorage.h"
 #include "tsulite/script/kxwebviewasynjsobject.h"
 
 #include <QNetworkCookie>
 
+class KDownloadParams;
 class QNetworkAccessManager;
 class QWidget;
 
 namespace tsulite {
 
 class KxCommonWebDialog;
-class KxLocalStorage;
 
 /// The script object of the suite's own pages: answers, HTTP, cookies, login and local storage.
 class KxCommonJsApi : public KxWebViewAsynJSObject
@@ -29,6 +30,7 @@ public:
     virtual QWidget *hostWidget() const;
     virtual KxCommonWebDialog *createWebDialog(QWidget *parent, int width, int height, bool modal,
                                                bool resizable);
+    /// Passes the news on to the page function of this name.
     virtual void onVipInfoChange(const QVariantMap &info);
 
     /// Writes the map's entries into the answer.
@@ -55,15 +57,31 @@ protected:
 
     // Script methods for a subclass to offer through slots of its own.
     void checkUserLogin(KxWebViewJSContext &context);
+    /// The "cookie" is empty unless the calling page belongs to a named service.
     void getUserInfoCookie(KxWebViewJSContext &context);
     void getUserLoginInfo(KxWebViewJSContext &context);
+    /// Takes {"url", "header", "cookie", "timeout", "callback"}. The callback, or else the call,
+    /// gets
+    /// {"result": {"error_code", "network_error_code", "data"}}.
     void httpGet(KxWebViewJSContext &context);
+    /// Also takes "data": a map, or with "bRawData" a text.
     void httpPost(KxWebViewJSContext &context);
     void navigateOnNewWidget(KxWebViewJSContext &context);
     void openFabelUnifyPayDlg(KxWebViewJSContext &context);
     /// Renews the login confirmation id. Signing in is the store core's work.
     void login(KxWebViewJSContext &context);
     void logout(KxWebViewJSContext &context);
+
+private:
+    void sendRequest(KxWebViewJSContext &context, const KDownloadParams &params);
+    /// Answers a request to show {"url"}, and notes it unless it is refused.
+    static bool acceptUrlRequest(const QString &request, KxWebViewJSContext &context);
+    void showWebDialog(const QUrl &url, bool modal);
+
+    QNetworkAccessManager *m_network = nullptr;
+    KxLocalStorage m_localStorage;
+    QString m_loginConfirmId;
+    int m_restrictionLevel = 0;
 };
 
 } // namespace tsulite

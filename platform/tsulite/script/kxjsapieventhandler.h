@@ -3,13 +3,13 @@
 #include "tsulite/script/kxwebviewjsapihandler.h"
 
 /// The event hub: page functions that listen to named events. The script methods take
-/// {"eventName", "handler"}.
+/// {"eventName", "handler"}. Listeners end with their document.
 class KxJSApiEventHandler : public KxWebViewJSApiHandler
 {
     Q_OBJECT
 
 public:
-    using KxWebViewJSApiHandler::KxWebViewJSApiHandler;
+    KxJSApiEventHandler(QObject *parent, KxWebViewAsynJSObject *jsObject);
 
     void addEventListener(const QString &eventName, const QString &handler, bool isBase64);
     /// An empty text carries no data.
@@ -18,4 +18,7 @@ public:
 public slots:
     void addEventListener(KxWebViewJSContext &context);
     void removeEventListener(KxWebViewJSContext &context);
+
+private:
+    QHash<QString, QStringList> m_listeners;
 };

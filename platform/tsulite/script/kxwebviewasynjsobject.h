@@ -29,4 +29,9 @@ public:
 
     /// Null when there is none.
     KxJSApiEventHandler *eventHandler();
+
+private:
+    friend class KxWebViewJSApiHandler;
+
+    QPointer<QObject> m_runner;
 };

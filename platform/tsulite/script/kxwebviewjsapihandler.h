@@ -2,7 +2,9 @@
 
 #include "tsulite/script/kxwebviewjscontext.h"
 
+#include <QHash>
 #include <QObject>
+#include <QPointer>
 
 class KxWebViewAsynJSObject;
 class KxWebViewJsApiRunner;
@@ -34,4 +36,17 @@ public:
     /// A prefix is the same with and without its last point.
     virtual void setHandler(const QString &prefix, KxWebViewJSApiHandler *handler);
     virtual KxWebViewJSApiHandler *findHandler(const QString &prefix);
+
+protected:
+    /// Writes {"callstatus": "error", "errormsg": message}.
+    static void setError(KxWebViewJSContext &context, const QString &message);
+
+private:
+    friend class KxWebViewAsynJSObject;
+
+    void ensureHandlers();
+
+    QPointer<QObject> m_jsObject;
+    QHash<QString, QPointer<KxWebViewJSApiHandler>> m_handlers;
+    bool m_hasHandlers = false;
 };

@@ -4,6 +4,10 @@
 
 #include <json/value.h>
 
+#include <memory>
+
+class KxScriptCall;
+
 /// One call of a page's script, with its arguments and its answer.
 ///
 /// Each copy has an answer of its own, and the first one delivered settles the call. When the last
@@ -16,6 +20,8 @@ public:
 
     QVariant getValue(const QString &key, const QVariant &defaultValue = {}) const;
     QVariantMap arguments() const;
+    /// The origin of the calling page; empty for a context that belongs to no call.
+    QString origin() const;
 
     /// The answer: null until a key is written.
     Json::Value &result();
@@ -33,4 +39,16 @@ public:
     /// open, and otherwise the function that the call's "callback" argument names.
     bool parse(const QString &text);
     QString toJson() const;
+
+private:
+    friend class KxScriptChannel;
+    friend class KxWebViewJSApiHandler;
+
+    KxWebViewJSContext(std::shared_ptr<KxScriptCall> call, QVariantMap arguments);
+
+    std::shared_ptr<KxScriptCall> m_call;
+    QString m_callback; ///< Gets the answer when there is no call.
+    QVariantMap m_arguments;
+    QVariantMap m_properties;
+    Json::Value m_result;
 };

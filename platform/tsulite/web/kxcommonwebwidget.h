@@ -45,6 +45,14 @@ protected slots:
     virtual void onLoadedFinished(bool ok);
     virtual void onLoadedFinishedWithCode(const QUrl &url, int code);
     virtual void onBrowserException(int code);
+
+private:
+    void createBrowser(const QString &name, int jsApiFlag);
+
+    QStackedLayout *m_stack;
+    KxWebViewContainer *m_container = nullptr;
+    QPointer<QWidget> m_waitingWidget;
+    QString m_pageUrl;
 };
 
 } // namespace tsulite

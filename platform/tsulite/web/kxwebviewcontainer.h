@@ -1,13 +1,18 @@
 #pragma once
 
 #include <QIcon>
+#include <QPointer>
 #include <QUrl>
 #include <QWidget>
 
+class KxScriptChannel;
 class KxWebViewAsynJSObject;
 class KxWebViewContainer;
+class QStackedLayout;
+class QWebEnginePage;
+class QWebEngineView;
 
-/// A frame of a page.
+/// A frame of a page. Only the main frame is reported, and null stands for it.
 class KxWebViewFrame;
 
 class IWebViewContainerFactory
@@ -36,6 +41,12 @@ public:
     /// The widget that draws the page.
     virtual QWidget *getWebView() const = 0;
     virtual void executeJavaScript(const QString &script) = 0;
+    /// Calls the function `name` on the page's `window`, in order with the answers to its calls.
+    virtual void callPageFunction(const QString &name, const QString &json) = 0;
+
+signals:
+    /// The main frame has a new document.
+    void documentChanged();
 };
 
 /// A Chromium view with its script channel. Requests to the named services carry the account's
@@ -46,11 +57,15 @@ class KxWebViewContainer : public KxWebViewJsApiRunner
 
 public:
     enum ImplementationType { WebKit = 0, Chromium = 2 };
+    enum LoadCode { Loaded = 0, LoadFailed = -1 };
+    enum WinMessage { KeyDown = 256, MouseMove = 512, LeftButtonUp = 514 };
 
     explicit KxWebViewContainer(QWidget *parent, ImplementationType type = Chromium,
                                 const QString &appId = {}, int jsApiFlag = 0,
                                 const QString &groupName = {});
     ~KxWebViewContainer() override;
+
+    static QList<KxWebViewContainer *> all();
 
     ImplementationType getImplementationType() const;
     QString getAppID() const;
@@ -61,6 +76,9 @@ public:
     void reload();
     QUrl url() const;
     void executeJavaScript(const QString &script) override;
+    void callPageFunction(const QString &name, const QString &json) override;
+    /// What `ITSUJSInjector::inject` does in one view.
+    void injectScript(const QString &key, const QString &script, const QUrl &target);
 
     /// Also turns API integrity on.
     void setJsObject(KxWebViewAsynJSObject *object);
@@ -72,25 +90,58 @@ public:
     void setPopupPolicy(const KxWebViewPopupPolicy &policy);
     void setContextMenuEnabled(bool enabled);
     void setZoomEnabled(bool enabled);
+    /// Covers the page, until the next load, with a notice that it has stopped working.
+    void showExceptionNotice();
 
 signals:
     void loadStarted();
     void loadStart(KxWebViewFrame *frame);
     /// Not emitted for a load that a later one has replaced.
     void loadFinished(bool ok);
+    /// Follows `loadFinished` with a `LoadCode`; Qt does not tell the HTTP status.
     void loadFinishedWithCode(const QUrl &url, int code);
     void titleChanged(const QString &title);
     void faviconChange(const QList<QIcon> &icons);
     /// Set `handled`, over a direct connection, to keep the key from the page.
     void cefKeyEvent(Qt::KeyboardModifiers modifiers, int key, bool pressed, bool &handled);
-    /// Mouse moves, left-button releases and key presses, as WM_ messages with their first parameter.
+    /// Mouse moves, left-button releases and key presses, as WM_ messages with their first
+    /// parameter.
     void winMessage(qint64 window, uint message, quint64 parameter);
     /// The render process has ended.
     void browserException(int code);
-    /// The user has dismissed the view that `showExceptionClose` shows.
+    /// The user has dismissed the notice that `showExceptionNotice` shows.
     void closeExceptionWebPage();
     /// The page has called `window.close()`.
     void closeRequested();
     /// The factory's view has taken the window that the page opened. The receiver gives it a home.
     void popupOpened(KxWebViewContainer *popup);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void connectPage();
+    void prepareLoad();
+    void onLoadStarted();
+    void onLoadFinished(bool ok);
+    QWebEnginePage *openPopup();
+    void onSkinChanged();
+    void updateBackground();
+
+    // Both are true to keep the event from the page.
+    bool filterInput(QEvent *event);
+    bool filterKey(const QKeyEvent &event);
+    /// False when a receiver has destroyed this view.
+    bool sendWinMessage(WinMessage message, quint64 parameter);
+
+    ImplementationType m_type;
+    QString m_appId;
+    QStackedLayout *m_stack;
+    QPointer<QWebEngineView> m_view; ///< Gone early when the view outlives the web engine.
+    QWebEnginePage *m_page;
+    KxScriptChannel *m_channel;
+    QWidget *m_exceptionNotice = nullptr;
+    QUrl m_requestedUrl;
+    KxWebViewPopupPolicy m_popupPolicy;
+    bool m_zoomEnabled = true;
 };

@@ -1,0 +1,142 @@
+#include "tsulite/script/kxscriptchannel.h"
+
+#include "tsulite/app/kxloggerlite.h"
+#include "tsulite/script/kxscriptcall.h"
+#include "tsulite/script/kxwebviewasynjsobject.h"
+#include "tsulite/web/origins.h"
+#include "tsulite/web/userscripts.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMetaMethod>
+#include <QWebChannel>
+#include <QWebEnginePage>
+
+using namespace tsulite;
+
+namespace {
+
+constexpr char kObjectName[] = "vireo";
+
+} // namespace
+
+KxScriptChannel::KxScriptChannel(QWebEnginePage *page, QObject *parent)
+    : QObject(parent)
+{
+    auto *webChannel = new QWebChannel(page);
+    webChannel->registerObject(kObjectName, this);
+    page->setWebChannel(webChannel, kKitWorld);
+}
+
+void KxScriptChannel::installScripts(QWebEngineScriptCollection &scripts)
+{
+    const QVariantMap channel{
+        {"object", kObjectName},
+        {"inbox", staticMetaObject.indexOfProperty("inbox")},
+        {"outbox", QMetaMethod::fromSignal(&KxScriptChannel::outbox).methodIndex()}};
+    setStartScript(scripts, "relay", kitScriptCall("relay.js", channel), kKitWorld);
+    setStartScript(scripts, "vireo", kitScript("vireo.js"), QWebEngineScript::MainWorld);
+}
+
+KxWebViewAsynJSObject *KxScriptChannel::jsObject() const
+{
+    return m_jsObject;
+}
+
+void KxScriptChannel::setJsObject(KxWebViewAsynJSObject *object)
+{
+    m_jsObject = object;
+}
+
+void KxScriptChannel::vouchFor(const QUrl &url)
+{
+    const QString origin = originOf(url);
+    if (!origin.isEmpty() && !m_vouchedOrigins.contains(origin))
+        m_vouchedOrigins << origin;
+}
+
+QStringList KxScriptChannel::trustedOrigins() const
+{
+    return m_vouchedOrigins + namedOrigins();
+}
+
+bool KxScriptChannel::isDocumentTrusted() const
+{
+    return !m_integrity || m_document.isOfNamedService
+           || m_vouchedOrigins.contains(m_document.origin);
+}
+
+// Chromium is on the stack here. It serves no page until we return, and does not survive the loss
+// of this one, so a method that waits in an event loop must start from an event of its own.
+void KxScriptChannel::receive(const QJsonObject &message)
+{
+    QMetaObject::invokeMethod(
+        this, [this, message] { process(message); }, Qt::QueuedConnection);
+}
+
+void KxScriptChannel::process(const QJsonObject &message)
+{
+    const QString callText = message["call"].toString();
+    const QString document = message["document"].toString();
+    if (callText.isEmpty() && document != m_document.id) {
+        const QString origin = message["origin"].toString();
+        m_document = {document, origin, namedOrigins().contains(origin)};
+        emit documentChanged();
+    } else if (!callText.isEmpty() && document == m_document.id) {
+        dispatch(callText);
+    }
+}
+
+// The text is the call's id, a blank, and [name, arguments]. The id stands apart so that a call
+// which is nested too deeply to be parsed can still be rejected.
+void KxScriptChannel::dispatch(const QString &callText)
+{
+    const int blank = callText.indexOf(' ');
+    const Caller caller{m_document.id, m_document.origin, callText.leftRef(blank).toInt()};
+    if (!isDocumentTrusted() || !m_jsObject) {
+        reject(caller, "this page may not make calls");
+        return;
+    }
+    const QJsonArray parts = QJsonDocument::fromJson(callText.midRef(blank + 1).toUtf8()).array();
+    if (parts.isEmpty()) {
+        reject(caller, "the call is malformed");
+        return;
+    }
+
+    // The method may destroy this channel, so only the call is touched afterwards.
+    const QString name = parts.at(0).toString();
+    const auto call = std::make_shared<KxScriptCall>(this, caller);
+    KxWebViewJSContext context(call, parts.at(1).toObject().toVariantMap());
+    try {
+        if (!m_jsObject->handleMethod(name, context, true))
+            call->reject("the method is not available");
+        else if (context.m_call == call && !context.result().isNull())
+            call->answer(context.result());
+    } catch (...) {
+        KxLoggerLite::writeError("KxScriptChannel", "exception in the script method " + name);
+        call->reject("the method has failed");
+    }
+}
+
+void KxScriptChannel::answer(const Caller &caller, const QJsonValue &answer)
+{
+    send(caller.document, {"answer", caller.callId, answer});
+}
+
+void KxScriptChannel::reject(const Caller &caller, const QString &reason)
+{
+    send(caller.document, {"reject", caller.callId, reason});
+}
+
+void KxScriptChannel::callFunction(const QString &name, const QString &json)
+{
+    if (!name.isEmpty() && isDocumentTrusted())
+        send(m_document.id, {"callback", name, json});
+}
+
+// The relay compares the id once more, because a navigation may be on its way to us.
+void KxScriptChannel::send(const QString &document, const QJsonArray &message)
+{
+    if (!document.isEmpty() && document == m_document.id)
+        emit outbox(document, QJsonDocument(message).toJson(QJsonDocument::Compact));
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+
+class KxWebViewAsynJSObject;
+class QUrl;
+class QWebEnginePage;
+class QWebEngineScriptCollection;
+
+/// The one way between a page's script and native code, and the keeper of API integrity.
+///
+/// Each document of the main frame announces itself through "relay.js", with a random id and its
+/// origin. Whatever goes back is addressed to such an id, so nothing outlasts a navigation.
+class KxScriptChannel : public QObject
+{
+    Q_OBJECT
+    // QWebChannel replies to each call of a method but not to a write of a property, so this costs
+    // one message each way although the answer comes later.
+    Q_PROPERTY(QJsonObject inbox READ inbox WRITE receive)
+
+public:
+    /// A call, as the page that made it knows it.
+    struct Caller
+    {
+        QString document;
+        QString origin;
+        int callId = 0;
+    };
+
+    KxScriptChannel(QWebEnginePage *page, QObject *parent);
+
+    /// Adds the page's side of the channel to a profile's scripts.
+    static void installScripts(QWebEngineScriptCollection &scripts);
+
+    KxWebViewAsynJSObject *jsObject() const;
+    void setJsObject(KxWebViewAsynJSObject *object);
+
+    bool hasIntegrity() const { return m_integrity; }
+    void setIntegrity(bool on) { m_integrity = on; }
+    /// Trusts the origin of an address that native code loads.
+    void vouchFor(const QUrl &url);
+    /// The origins that pass while integrity is on.
+    QStringList trustedOrigins() const;
+
+    /// Empty before the first document.
+    QString documentOrigin() const { return m_document.origin; }
+
+    void answer(const Caller &caller, const QJsonValue &answer);
+    void reject(const Caller &caller, const QString &reason);
+    void callFunction(const QString &name, const QString &json);
+
+signals:
+    /// The main frame has a new document.
+    void documentChanged();
+    /// For the relay.
+    void outbox(const QString &document, const QString &message);
+
+private:
+    struct Document
+    {
+        QString id;
+        QString origin;
+        bool isOfNamedService = false;
+    };
+
+    QJsonObject inbox() const { return {}; }
+    void receive(const QJsonObject &message);
+    void process(const QJsonObject &message);
+    void dispatch(const QString &callText);
+    bool isDocumentTrusted() const;
+    void send(const QString &document, const QJsonArray &message);
+
+    QPointer<KxWebViewAsynJSObject> m_jsObject;
+    bool m_integrity = false;
+    QStringList m_vouchedOrigins;
+    Document m_document;
+};
