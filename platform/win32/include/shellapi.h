@@ -1,0 +1,27 @@
+#pragma once
+
+#include <windows.h>
+
+inline constexpr ULONG SEE_MASK_INVOKEIDLIST = 0xC;
+
+struct SHELLEXECUTEINFOW
+{
+    DWORD cbSize;
+    ULONG fMask;
+    HWND hwnd;
+    LPCWSTR lpVerb;
+    LPCWSTR lpFile;
+    LPCWSTR lpParameters;
+    LPCWSTR lpDirectory;
+    int nShow;
+    HMODULE hInstApp;
+    void *lpIDList;
+    LPCWSTR lpClass;
+    HKEY hkeyClass;
+    DWORD dwHotKey;
+    HANDLE hIcon;
+    HANDLE hProcess;
+};
+
+/// Hands the file to xdg-open, and notes "ShellExecuteExW" in "logs/shell.jsonl".
+extern "C" BOOL ShellExecuteExW(SHELLEXECUTEINFOW *request);
