@@ -1,0 +1,7 @@
+"use strict";
+
+for (const [name, value] of query) {
+  $("fields").append(
+    Object.assign(document.createElement("dt"), { textContent: name }),
+    Object.assign(document.createElement("dd"), { textContent: value }));
+}
