@@ -28,6 +28,9 @@ private:
         bool moveToNext = false;
     };
 
+    /// Answers an error for the first of these arguments that is empty. True when there is none.
+    static bool requireArguments(KxWebViewJSContext &context, const QStringList &keys);
+
     void loadPluginAndOpenPage(const PageRequest &request);
     void onPluginLoadProgress(const QString &pluginName, double fraction);
     void onPluginLoaded(const PageRequest &request, bool ok);
