@@ -25,7 +25,9 @@ KProfileSettings::KProfileSettings(const QString &fileName)
 
 QString KProfileSettings::text(const QString &key) const
 {
-    return value(key).toStringList().join(", ");
+    const QVariant stored = value(key);
+    return stored.type() == QVariant::StringList ? stored.toStringList().join(", ")
+                                                 : stored.toString();
 }
 
 QVariant vcfg::value(const QString &key, const QVariant &defaultValue)
