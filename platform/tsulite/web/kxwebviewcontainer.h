@@ -14,6 +14,7 @@ class QWebEngineView;
 
 /// A frame of a page. Only the main frame is reported, and null stands for it.
 class KxWebViewFrame;
+Q_DECLARE_OPAQUE_POINTER(KxWebViewFrame *)
 
 class IWebViewContainerFactory
 {

@@ -21,7 +21,8 @@ public:
     /// {id: {"text", "isVisible", "isNeedActive"}}, in place of the earlier items.
     virtual void setItemData(const QJsonObject &data, Handler handler) = 0;
     /// Offers one of the shell's own items.
-    virtual void registerItem(ItemKind kind, bool isVisible, bool isNeedActive, Handler handler) = 0;
+    virtual void registerItem(ItemKind kind, bool isVisible, bool isNeedActive,
+                              Handler handler) = 0;
     virtual void addItemsToMenu(QMenu *menu, const QString &ownerName) = 0;
 
 protected:

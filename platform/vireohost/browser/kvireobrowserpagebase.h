@@ -28,11 +28,14 @@ public:
     KVireoBrowserPageBase(QWidget *parent, const QString &pageName,
                           KxWebViewContainer::ImplementationType browserType,
                           const QString &browserId, int jsApiFlag);
+    ~KVireoBrowserPageBase() override;
 
     void load();
     /// The page takes the view of the window that opened it, whose content no `load` from
     /// `setupBrowser` replaces.
     void avoidCreatingBrowser();
+    /// Sets the browser up at once, around a view that is already loading.
+    void adoptView(KxWebViewContainer *container);
     /// Null before it has arrived and after it is gone.
     KVireoBrowserWidgetBase *browserWidget() const;
 
@@ -41,6 +44,9 @@ protected:
     virtual void createJsApi(KxWebViewContainer *container, QObject **api);
     virtual QString defaultUrl() const;
 
+    void showEvent(QShowEvent *event) override;
+
+    /// Changes nothing here: every view carries the account's current cookie anyway.
     void setNeedUpdateCookies(bool need);
     void setLoadingPolicy(const KVireoLoadingPolicy &policy);
 
@@ -49,4 +55,17 @@ protected slots:
     /// The document's title, once the page has one of its own.
     virtual void onTitleChanged(const QString &title);
     virtual void onCreateSucceeded(KVireoBrowserWidgetBase *browser);
+
+private:
+    KVireoBrowserWidgetBase *createBrowser();
+    void removeCover();
+
+    KxWebViewContainer::ImplementationType m_browserType;
+    QString m_browserId;
+    int m_jsApiFlag;
+    QGridLayout *m_layout;
+    bool m_needsBrowser = true;
+    bool m_hasAdoptedView = false;
+    QPointer<KVireoBrowserWidgetBase> m_browser;
+    QPointer<QWidget> m_cover;
 };

@@ -2,8 +2,15 @@
 
 #include <tsulite/web/kxwebviewcontainer.h>
 
+#include <QPointer>
+
+#include <memory>
+
 class KVireoBrowserPageBase;
 class KVireoBrowserWidgetBase;
+class QGridLayout;
+class QLineEdit;
+class QProgressBar;
 
 class IVireoBrowserPageFactory
 {
@@ -31,6 +38,10 @@ class KVireoBrowserWidgetBase : public QWidget
 public:
     /// Both are on at first.
     enum Option { ContextMenu = 32, Zoom = 8192 };
+
+    KVireoBrowserWidgetBase(QWidget *parent, KxWebViewContainer::ImplementationType browserType,
+                            QString browserId, int jsApiFlag);
+    ~KVireoBrowserWidgetBase() override;
 
     void load(const QString &url);
     void setStartupUrl(const QString &url);
@@ -60,6 +71,32 @@ signals:
     void cefKeyEvent(Qt::KeyboardModifiers modifiers, int key, bool pressed, bool &handled);
     /// The page asks to be closed, through `window.close()` or `closeDialog`.
     void closeBrowserPage(const QString &url);
+
+private:
+    friend class KVireoBrowserPageBase;
+
+    QWidget *createAddressBar();
+    void setContainer(KxWebViewContainer *container);
+    void connectContainer();
+    void applyOptions();
+    void onLoadFinished(bool ok);
+    void onTitleChanged(const QString &title);
+    void openPopupAsPage(KxWebViewContainer *popup);
+
+    KxWebViewContainer::ImplementationType m_browserType;
+    QString m_browserId;
+    int m_jsApiFlag;
+    KVireoBrowserCreateInfo m_createInfo;
+    int m_options = ContextMenu | Zoom;
+    bool m_showsProgress = true;
+    bool m_focusOnActivation = false;
+    bool m_ignoresLoads = false;
+
+    QGridLayout *m_layout;
+    QLineEdit *m_address;
+    QWidget *m_addressBar;
+    QProgressBar *m_progress;
+    QPointer<KxWebViewContainer> m_container;
 };
 
 /// Whoever asks for a browser. It is no QObject, so that a widget can be one as well.
@@ -72,6 +109,9 @@ public:
     virtual ~KVireoBrowserCreator();
 
     Notifier *creatorNotifier() const;
+
+private:
+    std::unique_ptr<Notifier> m_notifier;
 };
 
 class KVireoBrowserCreator::Notifier : public QObject

@@ -2,6 +2,7 @@
 
 #include "vireohost/pages/kvireopluginwidget.h"
 
+#include <QEvent>
 #include <QVariantMap>
 #include <QVector>
 
@@ -25,8 +26,8 @@ struct KVireoOpenRecord
 
 /// The content of one or more tabs.
 ///
-/// A page closes when its last tab does, or through `doClose` or `QWidget::close`. It gets one close
-/// event, while its browser still exists, and is deleted later.
+/// A page closes when its last tab does, or through `doClose` or `QWidget::close`. It gets one
+/// close event, while its browser still exists, and is deleted later.
 class KVireoPage : public KVireoPluginWidget
 {
     Q_OBJECT
@@ -34,7 +35,11 @@ class KVireoPage : public KVireoPluginWidget
 public:
     enum ProxyStrategy { DefaultProxy = 0, NoProxy = 2 };
 
+    /// Posted to a page, it closes that.
+    static constexpr auto kCloseRequest = QEvent::Type(33070);
+
     explicit KVireoPage(QWidget *parent);
+    ~KVireoPage() override;
 
     virtual QString pageTitle() const = 0;
     /// Gives the page its tab, unless it has one, and activates that.
@@ -55,11 +60,25 @@ public:
     KVireoSubPage *initialSubPage() const;
     KVireoMainWindow *mainWindow() const;
 
+    /// Gives the page a tab without a document, and activates that.
+    bool openTab();
     void doClose();
+    bool isClosed() const { return m_isClosed; }
+
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 protected slots:
     /// Connected by a subclass to its tabs' `subPageActived`.
     void onSubPageActived();
+
+private:
+    void leaveWindow();
+
+    KVireoSubPages *m_subPages;
+    bool m_isClosed = false;
 };
 
 /// A page that an application draws, as opposed to one of the shell's own.

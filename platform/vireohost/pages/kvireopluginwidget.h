@@ -31,6 +31,7 @@ public:
     /// The type that a page name stands for: "page" and the enumerator's name, such as "pageFabel",
     /// but "pageSketchery_Flow" and "pageSketchery_Mind". Invalid for any other name.
     static WidgetType convertWidgetType(const QString &pageName);
+    static QString pageNameOf(WidgetType type);
 
     virtual WidgetType widgetType() const = 0;
 };

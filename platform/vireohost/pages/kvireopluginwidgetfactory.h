@@ -16,6 +16,10 @@ public:
     virtual KVireoPluginWidget *create(QWidget *parent) = 0;
     virtual bool hasMethod(const QString &name) const = 0;
     virtual ~KVireoPluginWidgetFactoryItemBase();
+
+private:
+    KVireoPluginWidget::WidgetType m_type;
+    QString m_strType;
 };
 
 /// All that the shell knows of an add-on's pages. Each change is noted in "logs/shell.jsonl", as

@@ -8,6 +8,7 @@ class TBase;
 
 /// The shell's client of the cloud service, which is a product of its own. Each call is noted in
 /// "logs/shell.jsonl" under its name. A record is serialised, and appears as {"<field id>": value}.
+/// No reply ever reaches a receiver.
 class KVireoCloudSvrProxy : public QObject
 {
     Q_OBJECT

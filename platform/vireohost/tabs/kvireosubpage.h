@@ -2,6 +2,8 @@
 
 #include "vireohost/pages/kvireopage.h"
 
+#include <QPointer>
+
 class KVireoTab;
 class KVireoTabDelegate;
 class QCloseEvent;
@@ -31,6 +33,7 @@ public:
     enum CloseMode { CloseTabOnly = 0, CloseWithPage = 1 };
 
     explicit KVireoSubPage(KVireoSubPages *parent);
+    ~KVireoSubPage() override;
 
     KVireoPage *page() const;
     KVireoMainWindow *mainWindow() const;
@@ -39,9 +42,11 @@ public:
     QString windowTitle() const;
     void setWindowTitle(const QString &title);
     /// The tab's tool tip: where the document lies.
+    QString location() const { return m_location; }
     void setLocation(const QString &location);
     void setWorkAreaItemId(const QString &id);
     void setCloseMode(CloseMode mode);
+    /// Whether the user is offered to close it, which is not so for a pinned tab.
     bool isClosable() const;
     void activate(const QString &reason, bool raiseWindow);
 
@@ -60,4 +65,19 @@ signals:
 protected:
     virtual void closeEvent(QCloseEvent *event);
     void doCloseEvent(QCloseEvent *event);
+
+private:
+    friend class KVireoCentralArea;
+    friend class KVireoPage;
+    friend class KVireoSubPages;
+
+    void leaveTabBar();
+    void discard();
+
+    QPointer<KVireoTab> m_tab;
+    QString m_title;
+    QString m_location;
+    QString m_workAreaItemId;
+    CloseMode m_closeMode = CloseWithPage;
+    bool m_isClosed = false;
 };

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QMenu>
+#include <QPointer>
+
+#include <functional>
 
 class KVireoSubPage;
 
@@ -17,4 +20,11 @@ public:
     void addTabWorkAreaAction();
     void addTabCloseAction();
     void addTabCloseOtherAction();
+
+private:
+    bool hasTab() const;
+    QAction *addTabAction(const char *name, const QString &text,
+                          std::function<void(KVireoSubPage &)> run);
+
+    QPointer<KVireoSubPage> m_subPage;
 };

@@ -15,9 +15,12 @@ public:
     /// cloud-documents page, which is returned again. Null for an unknown type.
     KVireoPage *addPage(KVireoPluginWidget::WidgetType type, const QString &openParam,
                         const QVariantMap &params);
+    /// Noted in "logs/shell.jsonl" under its name, with the "url".
     KVireoPage *addBrowserPage(const QString &url, bool activate,
                                KVireoPluginWidget::WidgetType type, KVireoSubPage *subPage,
                                const QVariantMap &params, const QString &title);
+    /// Takes over a page that has no window or is in another one, and activates its tab.
+    void adoptPage(KVireoPage *page);
 
     /// Without those that have closed.
     QList<KVireoPage *> pages() const;
@@ -25,4 +28,16 @@ public:
     KVireoPage *currentPage() const;
     void setCurrentPage(KVireoPage *page);
     void activeCurrentPage();
+
+private:
+    friend class KVireoPage;
+    friend class KVireoSubPage;
+
+    KVireoPage *createPage(KVireoPluginWidget::WidgetType type);
+    void insertPage(KVireoPage *page);
+    void removePage(KVireoPage *page);
+    void showPage(KVireoPage *page);
+
+    QList<KVireoPage *> m_pages;
+    KVireoPage *m_current = nullptr;
 };

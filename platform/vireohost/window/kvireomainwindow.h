@@ -12,7 +12,7 @@ struct KVireoStartup
     enum OpenMode { NormalOpen = 0 };
 };
 
-/// The shell's tabbed window.
+/// The shell's tabbed window. It is deleted when it closes.
 class KVireoMainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -22,13 +22,16 @@ public:
 
     /// A tabbed window starts with the new-documents page.
     explicit KVireoMainWindow(HeaderbarType type = TabbedHeaderbar);
+    ~KVireoMainWindow() override;
 
     KVireoCentralArea *centralArea() const;
     KVireoTabBar *tabBar() const;
     HeaderbarType headerbarType() const;
     void showToFront(bool restore, bool activate, bool flash);
+    /// A short message that goes by itself.
+    void showNotice(const QString &text);
 
-    /// Opens "plugin://<page name>?<open parameter>". False for any other text.
+    /// Opens a `KVireoAddress`. False for any other text, and when nobody provides its page.
     bool openAddress(const QString &address);
 
     // Both are noted in "logs/shell.jsonl" as "notifyOpenFiles", with the "files".
@@ -38,4 +41,18 @@ public:
     void notifyOpenFiles(const QStringList &files, KVireoPage::ProxyStrategy strategy,
                          KVireoSubPage *subPage, const QVariantMap &params, bool activate,
                          KVireoStartup::OpenMode mode);
+
+protected:
+    void changeEvent(QEvent *event) override;
+    /// Closes the tabs one by one, and stays when one of them does.
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void openFile(const QString &path, KVireoPluginWidget::WidgetType type, bool activate);
+    void updateTitle();
+    void closeIfEmpty();
+
+    HeaderbarType m_headerbarType;
+    KVireoTabBar *m_tabBar;
+    KVireoCentralArea *m_centralArea;
 };
