@@ -1,0 +1,157 @@
+#include "mindtoppt/kwebmindconvertpptdlg.h"
+
+#include "core/services/serviceurls.h"
+#include "core/services/storemodules.h"
+#include "mindtoppt/kmindwaitingwidget.h"
+#include "storelib/web/kfabelcommonwebwidget.h"
+
+#include <tsulite/app/kpluginmanager.h>
+#include <tsulite/lite/klitestyle.h>
+#include <tsulite/web/scriptcore.h>
+#include <zeb/pluginconfig.h>
+#include <zeb/settings.h>
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace {
+
+void registerPluginLocalUrl(const QString &name)
+{
+    IKJSLocalUrlConfigMgr *localUrls = tsulite::GetLocalUrlConfigMgr();
+    const KPluginManager *plugins = KPluginManager::getInstance();
+    if (localUrls && plugins)
+        localUrls->addMapping(name, plugins->getPluginResourcePath(name, true) + '/');
+}
+
+} // namespace
+
+KWebMindConvertPptDlg::KWebMindConvertPptDlg(QWidget *parent, QString pluginName, QString pageName,
+                                             QVariantMap pageGlobals)
+    : KCefViewWidget(parent)
+    , m_pluginName(std::move(pluginName))
+    , m_pageName(std::move(pageName))
+    , m_pageGlobals(std::move(pageGlobals))
+{
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    setWindowModality(Qt::ApplicationModal);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedSize(KLiteStyle::dpiScaledSize(748, 500));
+}
+
+bool KWebMindConvertPptDlg::resolveEntryUrl(const QString &pluginName, const QString &pageName,
+                                            QString &url)
+{
+    const QString debugUrl =
+        zeb::vcfg::value("quelmoffice/plugins/sketchery/mind2ppt/debugurl").toString();
+    if (QUrl(debugUrl).isValid()) {
+        url = debugUrl;
+        return true;
+    }
+    const QString folder =
+        pluginName.isEmpty() ? QString() : kpluginconfig::getPluginPath(pluginName, {});
+    if (folder.isEmpty())
+        return false;
+
+    url = serviceDomainUrl("personallocal") + "/addons/kwebmindconvertppt/" + pageName;
+    registerPluginLocalUrl("kwebmindconvertppt");
+    return QFile::exists(folder + QDir::separator() + QUrl(pageName).toString(QUrl::RemoveQuery));
+}
+
+bool KWebMindConvertPptDlg::findEntry()
+{
+    return resolveEntryUrl(m_pluginName, m_pageName, m_entryUrl);
+}
+
+void KWebMindConvertPptDlg::loadEntryUrl()
+{
+    if (m_pageName.isEmpty())
+        return;
+    if (!std::exchange(m_started, true))
+        start();
+    else if (findEntry())
+        reloadEntry();
+    else
+        requestInstallation();
+}
+
+void KWebMindConvertPptDlg::start()
+{
+    m_viewParams = {.url = findEntry() ? m_entryUrl : QString(),
+                    .groupName = m_pluginName,
+                    .showLoadingWidget = true,
+                    .usePluginScriptObject = true,
+                    .contextMenu = false,
+                    .closeOnEscape = true,
+                    .shadowBorder = true};
+    IKFabelNetWork *network = getFabelNetWork();
+    if (!network)
+        return;
+    if (m_viewParams.url.isEmpty())
+        requestInstallation();
+    else
+        network->loadPlugin(m_pluginName, {}, {});
+
+    setGroupName(m_pluginName);
+    initView();
+    KFabelCommonWebWidget::injectJsObject(m_viewParams.url, m_pageGlobals);
+    show();
+}
+
+void KWebMindConvertPptDlg::requestInstallation()
+{
+    IKFabelNetWork *network = m_installationRequested ? nullptr : getFabelNetWork();
+    if (!network)
+        return;
+    m_installationRequested = true;
+    const auto onDone = [self = QPointer(this)](bool ok) {
+        if (!self)
+            return;
+        self->m_installationRequested = false;
+        if (ok && self->findEntry())
+            self->reloadEntry();
+    };
+    network->loadPlugin(m_pluginName, onDone, {});
+}
+
+void KWebMindConvertPptDlg::initView()
+{
+    m_viewParams.awaitingInstallation = m_installationRequested;
+    init(m_viewParams);
+}
+
+void KWebMindConvertPptDlg::reloadEntry()
+{
+    initView();
+    reload(m_entryUrl, m_pluginName);
+    KFabelCommonWebWidget::injectJsObject(m_entryUrl, m_pageGlobals);
+    if (isHidden())
+        show();
+}
+
+void KWebMindConvertPptDlg::showEvent(QShowEvent *event)
+{
+    const QWidget *parent = parentWidget();
+    const QScreen *screen = parent ? parent->screen() : QGuiApplication::screenAt(QCursor::pos());
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    if (area.isValid()) {
+        const QPoint centre = parent ? parent->mapToGlobal(parent->rect().center()) : area.center();
+        move(qMax(area.left(), qMin(centre.x() - width() / 2, area.right() - width())),
+             qMax(area.top(), qMin(centre.y() - height() / 2, area.bottom() - height())));
+    }
+    takeFocus();
+    KCefViewWidget::showEvent(event);
+}
+
+QWidget *KWebMindConvertPptDlg::createLoadingWidget()
+{
+    if (!m_loadingWidget)
+        m_loadingWidget = new KMindWaitingWidget(this);
+    return m_loadingWidget;
+}
+
+void KWebMindConvertPptDlg::onClosePage()
+{
+    close();
+}

@@ -1,0 +1,60 @@
+#include "kwebmindconvertppt/kconvertpageapi.h"
+
+#include <tsulite/app/kcoreapplication.h>
+#include <tsulite/app/kdomainmgr.h>
+#include <tsulite/app/kfabelresnetworksdk.h>
+#include <tsulite/desktop/kdownloadfiledialog.h>
+#include <tsulite/web/kxwebviewcontainer.h>
+
+KConvertPageApi::~KConvertPageApi()
+{
+    KFabelResNetworkSDK::cancelDownload(m_taskId); // No callable comes after this.
+}
+
+void KConvertPageApi::getServiceUrl(KxWebViewJSContext &context)
+{
+    const KDomainMgr *domains = KCoreApplication::instance()->getDomainMgr();
+    context.result()["url"] = domains ? domains->getDomainUrl("fabelclientweb").toStdString() : "";
+}
+
+void KConvertPageApi::savePresentation(KxWebViewJSContext &context)
+{
+    const QPointer<KConvertPageApi> self(this);
+    const QString proposal = context.getValue("name").toString().replace('/', '_') + ".pptx";
+    const QString path = KDownloadFileDialog::getSaveFileName(container(), tr("Save As"), proposal,
+                                                              tr("Presentation (*.pptx)"));
+    if (!self || path.isEmpty()) {
+        context.result()["result"] = "cancel";
+        return;
+    }
+
+    KFabelResNetworkSDK::cancelDownload(m_taskId);
+    m_taskId = KFabelResNetworkSDK::startDownload(
+        {{context.getValue("url").toString()}, path, {}, {}},
+        [this, context, path](auto &&...) {
+            finish(context, "ok");
+            KCoreApplication::instance()->openDocument(path);
+        },
+        [this](const QString &, int percent) {
+            callbackToJS("onProgress", QString::number(percent), false);
+        },
+        [this, context](auto &&...) { finish(context, "error"); });
+}
+
+void KConvertPageApi::finish(KxWebViewJSContext context, const char *result)
+{
+    m_taskId.clear();
+    context.result()["result"] = result;
+    publishResult(context);
+}
+
+void KConvertPageApi::closePage(KxWebViewJSContext & /*context*/)
+{
+    if (auto *view = qobject_cast<KxWebViewContainer *>(container()))
+        emit view->closeRequested();
+}
+
+extern "C" KxWebViewAsynJSObject *CreateScriptObject(KxWebViewJsApiRunner *runner)
+{
+    return new KConvertPageApi(runner);
+}

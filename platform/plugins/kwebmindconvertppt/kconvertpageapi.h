@@ -1,0 +1,26 @@
+#pragma once
+
+#include <tsulite/script/kxwebviewasynjsobject.h>
+
+/// The native side of "entry.html".
+class KConvertPageApi : public KxWebViewAsynJSObject
+{
+    Q_OBJECT
+
+public:
+    using KxWebViewAsynJSObject::KxWebViewAsynJSObject;
+    ~KConvertPageApi() override;
+
+private slots:
+    /// Answers the "url" of the conversion service.
+    void getServiceUrl(KxWebViewJSContext &context);
+    /// Asks where to save "name", downloads "url" to there and opens it. The page function
+    /// "onProgress" hears the percentage; the answer's "result" is "ok", "cancel" or "error".
+    void savePresentation(KxWebViewJSContext &context);
+    void closePage(KxWebViewJSContext &context);
+
+private:
+    void finish(KxWebViewJSContext context, const char *result);
+
+    QString m_taskId;
+};
