@@ -2,6 +2,7 @@
 
 #include <kdownload/kdownloadtask.h>
 #include <vireohost/browser/kvireocommonjsapi.h>
+#include <vireohost/pages/kvireopluginwidget.h>
 
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -109,6 +110,9 @@ private slots:
     void onReqEncryptedSessionFail(const QVariantMap &failure);
 
 private:
+    /// A file bears this suffix until all of it has arrived.
+    static constexpr char kPartialSuffix[] = ".fbltmp";
+
     /// A download task in flight, of any kind.
     struct Task
     {
@@ -118,6 +122,7 @@ private:
         QString savePath = {};
         bool openWhenDone = false;
         bool createsDiagram = false;
+        QByteArray body = {}; ///< What the service answered, once the task has ended.
     };
 
     /// A script call that is answered when its task ends.
@@ -132,10 +137,12 @@ private:
         QString groupId;
     };
 
+    using ScriptMethod = void (KVireoSketcheryAPI::*)(KxWebViewJSContext &);
+
     /// A script call that waits for the group id.
     struct PendingGroupCall
     {
-        void (KVireoSketcheryAPI::*method)(KxWebViewJSContext &);
+        ScriptMethod method;
         KxWebViewJSContext context;
     };
 
@@ -177,6 +184,7 @@ private:
     void pushEvent(const QString &name, const QString &json);
     void answerCallback(const QString &callback, const QJsonObject &fields);
     TASKID startTask(const KDownloadParams &params, Task details);
+    Task endTask(TASKID id);
 
     // groups.cpp
     bool verifyGroupId(const PendingGroupCall &call);
@@ -187,16 +195,16 @@ private:
     void handleWorkspacesReply(QNetworkReply *reply, const PendingGroupCall &call);
     void handleGroupsReply(QNetworkReply *reply);
     void replay(QList<PendingGroupCall> calls);
-    void answerFileList(const QByteArray &body);
 
     // documents.cpp
-    bool readyToCreate(const PendingGroupCall &call, KxWebViewJSContext &context);
+    void answerFileList(const QByteArray &body);
+    bool isReadyToCreate(ScriptMethod method, KxWebViewJSContext &context);
     Creation startCreation(const KxWebViewJSContext &context, const QByteArray &form);
-    void answerCreation(Creation creation, const QByteArray &body);
+    void answerCreation(Creation creation, const QByteArray &body, bool newPage);
     void failCreation(Creation creation, const QByteArray &body);
-    void answerReplacedCreation(const Task &task, const QByteArray &body);
-    void newPageForFile(const QString &fileId, const QString &groupId, int widgetType,
-                        bool newPage);
+    void answerReplacedCreation(const Task &task, const QString &path);
+    void newPageForFile(const QString &fileId, const QString &groupId,
+                        KVireoPluginWidget::WidgetType type, bool newPage);
     void addToRoamingRecords(const QString &appType, const QString &fileId, const QString &name);
 
     // login.cpp
@@ -205,20 +213,26 @@ private:
 
     // downloads.cpp
     void finishDownload(const Task &task, const QString &path);
-    void failDownload(TASKID id, const Task &task, const QByteArray &body,
-                      const KDownloadErrorInfo &failure);
+    void failDownload(const Task &task, const KDownloadErrorInfo &failure, bool isLatest);
 
     // exports.cpp
-    void closeDownloadReply();
+    bool writeArrivedData();
     void overwriteExportFile();
-    void replyDownloadResult(const QString &result, const QString &text);
+    void replyDownloadResult(const QJsonObject &outcome);
+    void closeDownloadReply();
 
     // folders.cpp
     QString getDirByType(const QString &type) const;
     void setDirByType(const QString &folder, const QString &type);
 
+    // filedialog.cpp
+    QJsonValue takeOpenedFiles(QString batchOpenData, const QString &type);
+    QString takeSavedFile(QString fileName, const QString &type);
+
     // uploads.cpp
     void loadUploadNetwork();
+    /// The answer for an upload that cannot start, or nothing.
+    QJsonObject startUpload(const QVariantMap &arguments, const QString &callback);
     void handleUploadLinkReply(INetworkReply *reply, const QString &localPath,
                                const QString &callback);
     bool putFile(const QString &uploadLink, const QJsonObject &headers, const QString &fileId,
@@ -227,8 +241,9 @@ private:
     bool postUploadFinish(const QString &fileId, const QString &callback);
     void handleUploadFinishReply(INetworkReply *reply, const QString &fileId,
                                  const QString &callback);
-    bool failUpload(const QString &callback, const QString &message);
     void completeUpload(const QString &callback, const QString &fileId);
+    /// Always false.
+    bool failUpload(const QString &callback, const QString &message);
 
     // shell.cpp
     KVireoCentralArea *centralArea() const;
@@ -241,6 +256,7 @@ private:
     void openNativeConvertDialog();
 
     // aipanels.cpp
+    void registerReferenceParent();
     void closeAISettingWidget();
 
     QPointer<KVireoSketcheryPage> m_page;

@@ -1,0 +1,62 @@
+// Downloads to a place that the user picks in a dialog. Any number may run at once.
+
+#include "bridge/kvireosketcheryapi.h"
+
+#include "bridge/scriptcalls.h"
+#include "core/pages/kvireosketcherypage.h"
+#include "core/services/reporting.h"
+#include "service/driverequests.h"
+
+#include <tsulite/app/kxloggerlite.h>
+#include <tsulite/desktop/kdownloadfiledialog.h>
+
+void KVireoSketcheryAPI::download(KxWebViewJSContext &context)
+{
+    if (!context.getValue("showDialog").toBool())
+        return;
+
+    const QPointer<KVireoSketcheryAPI> self(this);
+    const QString target = KDownloadFileDialog::getSaveFileName(
+        m_page, tr("Save As"), decodedArg(context, "filename"), decodedArg(context, "filter"));
+    if (!self) // The tab can close while the dialog is open.
+        return;
+    if (target.isEmpty()) {
+        answerPlainly(context, failedAnswer(kEmptyFileName));
+        return;
+    }
+
+    KDownloadParams params;
+    params.setUrl(textArg(context, "url"));
+    params.setSavePath(target);
+    params.setOperation(KDownloadParams::Get);
+    params.setPriority(KDownloadParams::High);
+    params.setHeader("User-Agent", driveHeaders()["User-Agent"].toString());
+    m_latestDownload =
+        startTask(params, {.callback = textArg(context, "callback"),
+                           .url = params.url(),
+                           .savePath = target,
+                           .openWhenDone = context.getValue("openAfterDownloaded").toBool()});
+}
+
+void KVireoSketcheryAPI::finishDownload(const Task &task, const QString &path)
+{
+    answerCallback(task.callback, okAnswer({{"path", path}}));
+    if (task.openWhenDone)
+        openFileInShell(path);
+}
+
+void KVireoSketcheryAPI::failDownload(const Task &task, const KDownloadErrorInfo &failure,
+                                      bool isLatest)
+{
+    if (isLatest)
+        QFile::remove(task.savePath + kPartialSuffix);
+    answerCallback(task.callback, failedAnswer(failure.description));
+
+    KxLoggerLite::writeInfo(
+        kModuleTag,
+        QString("Sketchery::request url error. url: %1, http: %2, code: %3, description: %4")
+            .arg(failure.url, QString::number(failure.httpStatus),
+                 QString::number(failure.errorCode), failure.description));
+    if (isLatest && !task.url.isEmpty() && !task.body.isEmpty())
+        monitorNetworkError(QString("url:%1,msg:%2").arg(task.url, QString::fromUtf8(task.body)));
+}

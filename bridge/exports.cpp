@@ -1,0 +1,188 @@
+// Exports to a path that the page names. An existing file is only ever replaced by a whole one.
+
+#include "bridge/kvireosketcheryapi.h"
+
+#include "bridge/scriptcalls.h"
+#include "core/services/filereplacement.h"
+#include "service/servicereply.h"
+
+#include <QFileInfo>
+
+namespace {
+
+// Without a limit, a reply keeps in memory all that arrives faster than the disk takes it.
+constexpr qint64 kReadBufferSize = 4 << 20;
+
+QStringList exportExtensions()
+{
+    return {".png",  ".jpg", ".svg", ".pdf",  ".skx", ".docx", ".doc", ".xls",
+            ".xlsx", ".csv", ".ppt", ".pptx", ".mm",  ".skxf", ".skxm"};
+}
+
+/// With its point.
+QString extensionOf(const QString &path)
+{
+    const int point = path.lastIndexOf('.');
+    return point < 0 ? QString() : path.mid(point);
+}
+
+bool isExistingFile(const QString &path)
+{
+    return QFileInfo(path).isFile();
+}
+
+/// Turns "plan.png" into the first of "plan.png", "plan(1).png", "plan(2).png"... that is free.
+void uniqueFileName(QString &path)
+{
+    const QString extension = extensionOf(path);
+    const QString base = path.chopped(extension.size());
+    for (int number = 1; isExistingFile(path); ++number)
+        path = base + '(' + QString::number(number) + ')' + extension;
+}
+
+bool mayReplace(const KxWebViewJSContext &context)
+{
+    return context.getValue("replace", true).toBool();
+}
+
+QNetworkRequest exportRequest(const QString &url)
+{
+    QNetworkRequest request{QUrl(url)};
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    // The manager's jar holds the account's cookies once a diagram has been renamed.
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    return request;
+}
+
+QJsonObject saveImage(QString path, const QByteArray &image, bool replace)
+{
+    if (path.isEmpty())
+        return failedAnswer("image file name is empty");
+    if (image.isEmpty())
+        return failedAnswer("download data length is zero!");
+    if (extensionOf(path) != ".png" && extensionOf(path) != ".jpg")
+        return failedAnswer("unsupported image export format");
+    if (!replace)
+        uniqueFileName(path);
+    return replaceFileContent(path, image) ? okAnswer({{"path", path}})
+                                           : failedAnswer(kWriteFailed);
+}
+
+} // namespace
+
+void KVireoSketcheryAPI::getSupportedExportFormat(KxWebViewJSContext &context)
+{
+    answer(context, okAnswer({{"list", exportExtensions().join(',')}}));
+}
+
+void KVireoSketcheryAPI::isFileExist(KxWebViewJSContext &context)
+{
+    answer(context, {{"bexist", isExistingFile(textArg(context, "path"))}});
+}
+
+void KVireoSketcheryAPI::saveBase64Img(KxWebViewJSContext &context)
+{
+    const QString path = decodedArg(context, "imagepath").replace('\\', '/');
+    const QByteArray image = QByteArray::fromBase64(textArg(context, "imagedata").toLatin1());
+    answerPlainly(context, saveImage(path, image, mayReplace(context)));
+}
+
+void KVireoSketcheryAPI::downloadOptimized(KxWebViewJSContext &context)
+{
+    if (m_export.reply) {
+        answerPlainly(context, failedAnswer("download task is running!"));
+        return;
+    }
+    m_export.callback = textArg(context, "callback");
+    QString target = decodedArg(context, "savefilename");
+    if (!exportExtensions().contains(extensionOf(target))) {
+        answerPlainly(
+            context, failedAnswer(target.isEmpty() ? kEmptyFileName : "unsupported export format"));
+        return;
+    }
+    if (!mayReplace(context))
+        uniqueFileName(target);
+
+    m_export.target = target;
+    m_export.partialFile.setFileName(target + kPartialSuffix);
+    m_export.partialFile.remove(); // An earlier crash may have left one.
+
+    m_export.reply = m_network.get(exportRequest(textArg(context, "url")));
+    m_export.reply->setReadBufferSize(kReadBufferSize);
+    connect(m_export.reply, &QNetworkReply::readyRead, this, &KVireoSketcheryAPI::onReadyRead);
+    connect(m_export.reply, &QNetworkReply::finished, this,
+            qOverload<>(&KVireoSketcheryAPI::onFinished));
+    connect(m_export.reply, &QNetworkReply::errorOccurred, this, &KVireoSketcheryAPI::onError);
+}
+
+void KVireoSketcheryAPI::cancelDownloadTask(KxWebViewJSContext &context)
+{
+    closeDownloadReply();
+    context.parse({}, m_export.callback, {});
+    answerPlainly(context, {{"result", "canceled"}, {"reason", "download has been canceled!"}});
+}
+
+void KVireoSketcheryAPI::onReadyRead()
+{
+    if (!writeArrivedData())
+        replyDownloadResult(failedAnswer(kWriteFailed));
+}
+
+void KVireoSketcheryAPI::onFinished()
+{
+    if (!hasSucceeded(*m_export.reply))
+        replyDownloadResult(failedAnswer(m_export.reply->errorString()));
+    else if (!writeArrivedData())
+        replyDownloadResult(failedAnswer(kWriteFailed));
+    else
+        overwriteExportFile();
+}
+
+void KVireoSketcheryAPI::onError(QNetworkReply::NetworkError)
+{
+    replyDownloadResult(failedAnswer("network error"));
+}
+
+bool KVireoSketcheryAPI::writeArrivedData()
+{
+    const QByteArray data = m_export.reply->readAll();
+    if (data.isEmpty())
+        return true;
+    // Unbuffered, so that it is the write that fails on a full disk, and not a later flush.
+    QFile &file = m_export.partialFile;
+    return (file.isOpen() || file.open(QIODevice::NewOnly | QIODevice::Unbuffered))
+           && file.write(data) == data.size();
+}
+
+void KVireoSketcheryAPI::overwriteExportFile()
+{
+    QFile &file = m_export.partialFile;
+    const bool hasContent = file.isOpen() && file.exists();
+    file.close();
+    if (!hasContent)
+        replyDownloadResult(failedAnswer("export file is not exist"));
+    else if (file.error() != QFile::NoError)
+        replyDownloadResult(failedAnswer(kWriteFailed));
+    else if (!replaceFileByMoving(file.fileName(), m_export.target))
+        replyDownloadResult(failedAnswer("something wrong occurs, rename file failed!"));
+    else
+        replyDownloadResult(okAnswer({{"path", m_export.target}}));
+}
+
+void KVireoSketcheryAPI::replyDownloadResult(const QJsonObject &outcome)
+{
+    closeDownloadReply();
+    answerCallback(m_export.callback, outcome);
+}
+
+void KVireoSketcheryAPI::closeDownloadReply()
+{
+    QNetworkReply *reply = std::exchange(m_export.reply, nullptr);
+    if (!reply)
+        return;
+    reply->disconnect(this);
+    reply->abort();
+    reply->deleteLater();
+    m_export.partialFile.remove();
+}

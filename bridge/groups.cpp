@@ -1,0 +1,148 @@
+// The group id, which document requests need. Calls that come before it is known wait for a lookup:
+// a company account first asks for its workspace, and every account then asks for its group.
+
+#include "bridge/kvireosketcheryapi.h"
+
+#include "core/services/reporting.h"
+#include "service/driverequests.h"
+#include "service/entitlements.h"
+#include "service/servicereply.h"
+
+#include <tsulite/app/kxloggerlite.h>
+
+#include <QJsonArray>
+
+namespace {
+
+constexpr int kHttpOk = 200;
+
+void reportLookupFailure(const QNetworkReply &reply, int code, const QString &message)
+{
+    monitorNetworkError(QString("url:%1,code:%2,msg:%3")
+                            .arg(reply.request().url().toString(), QString::number(code), message));
+}
+
+void logLookupFailure(const QNetworkReply &reply)
+{
+    KxLoggerLite::writeInfo(
+        kModuleTag, QString("Sketchery::request url error. url: %1, code: %2")
+                        .arg(reply.request().url().toString(), QString::number(httpStatus(reply))));
+}
+
+/// Empty when the reply names no group.
+QString groupIdOf(const ServiceReply &reply)
+{
+    if (reply["groups"].isNull())
+        return reply["result"] == "ok" ? textOf(reply["group"]["groupid"]) : QString();
+
+    const QJsonArray groups = reply["groups"].toArray();
+    for (const QJsonValue &group : groups) {
+        if (group["type"] != "corpspecial")
+            continue;
+        bool isNumber = false;
+        const qint64 id = textOf(group["group_id"]).toLongLong(&isNumber);
+        return isNumber ? QString::number(id) : QString();
+    }
+    return {};
+}
+
+} // namespace
+
+void KVireoSketcheryAPI::setGroupId(const QString &groupId)
+{
+    m_group.id = groupId;
+}
+
+void KVireoSketcheryAPI::onLoginStatusChanged()
+{
+    m_group.id.clear();
+    ++m_group.accountChanges;
+}
+
+bool KVireoSketcheryAPI::verifyGroupId(const PendingGroupCall &call)
+{
+    if (!m_group.id.isEmpty())
+        return true;
+
+    if (isPersonalAccount()) {
+        KxLoggerLite::writeInfo(kModuleTag, "Sketchery::personal account");
+        m_group.companyId = 0;
+        getGroups(call);
+        return false;
+    }
+    sendLookup(
+        plusServiceUrl() + "compose/v1/users/self/workspaces?comp_status=active&fields=name",
+        {{"X-Requested-With", "XMLHttpRequest"}, {"Origin", plusServiceUrl()}},
+        [this, call](QNetworkReply *reply) { handleWorkspacesReply(reply, call); },
+        [this, call] { replay({call}); });
+    return false;
+}
+
+void KVireoSketcheryAPI::handleWorkspacesReply(QNetworkReply *reply, const PendingGroupCall &call)
+{
+    const ServiceReply body(reply->readAll());
+    if (httpStatus(*reply) != kHttpOk) {
+        logLookupFailure(*reply);
+        if (body.isObject())
+            reportLookupFailure(*reply, body["code"].toInt(), body.text("msg"));
+        m_group.companyId = 0;
+    } else if (body.isObject()) {
+        m_group.companyId = body["workspace"].toInt();
+    }
+    getGroups(call);
+}
+
+void KVireoSketcheryAPI::getGroups(const PendingGroupCall &call)
+{
+    m_group.pendingCalls << call;
+    sendLookup(
+        m_group.companyId == 0 ? privateGroupUrl() : companyPrivateGroupUrl(m_group.companyId),
+        driveHeaders(), [this](QNetworkReply *reply) { handleGroupsReply(reply); },
+        [this] { replay(std::exchange(m_group.pendingCalls, {})); });
+}
+
+void KVireoSketcheryAPI::handleGroupsReply(QNetworkReply *reply)
+{
+    const QByteArray body = reply->readAll();
+    if (httpStatus(*reply) != kHttpOk) {
+        logLookupFailure(*reply);
+        reportLookupFailure(*reply, httpStatus(*reply), QString::fromUtf8(body));
+        return;
+    }
+    const QString groupId = groupIdOf(ServiceReply(body));
+    if (groupId.isEmpty())
+        return;
+    m_group.id = groupId;
+    // Taken out first: another reply can arrive while a replayed call waits in its event loop.
+    replay(std::exchange(m_group.pendingCalls, {}));
+}
+
+void KVireoSketcheryAPI::sendLookup(const QString &url, const QVariantMap &headers,
+                                    std::function<void(QNetworkReply *)> onReply,
+                                    std::function<void()> onAccountChanged)
+{
+    auto *network = new QNetworkAccessManager(this);
+    const auto finish = [=, this, accountChanges = m_group.accountChanges](QNetworkReply *reply) {
+        network->deleteLater();
+        if (accountChanges == m_group.accountChanges)
+            onReply(reply);
+        else // The reply speaks of the previous user.
+            onAccountChanged();
+    };
+    // Queued, because a replayed call may outlast the bridge, and with it the sender.
+    connect(network, &QNetworkAccessManager::finished, this, finish, Qt::QueuedConnection);
+    network->get(driveRequest(*network, QNetworkAccessManager::GetOperation, url, headers));
+}
+
+void KVireoSketcheryAPI::replay(QList<PendingGroupCall> calls)
+{
+    const QPointer<KVireoSketcheryAPI> self(this);
+    for (PendingGroupCall &call : calls) {
+        (this->*call.method)(call.context);
+        if (!self)
+            return;
+        // The page's own call returned long ago, so nobody else delivers this answer.
+        if (!call.context.result().isNull())
+            publishResult(call.context);
+    }
+}
