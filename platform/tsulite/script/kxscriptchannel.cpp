@@ -8,6 +8,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QMetaMethod>
 #include <QWebChannel>
 #include <QWebEnginePage>
@@ -17,6 +18,7 @@ using namespace tsulite;
 namespace {
 
 constexpr char kObjectName[] = "vireo";
+constexpr int kAnnouncement = 0;
 
 } // namespace
 
@@ -26,16 +28,13 @@ KxScriptChannel::KxScriptChannel(QWebEnginePage *page, QObject *parent)
     auto *webChannel = new QWebChannel(page);
     webChannel->registerObject(kObjectName, this);
     page->setWebChannel(webChannel, kKitWorld);
-}
 
-void KxScriptChannel::installScripts(QWebEngineScriptCollection &scripts)
-{
     const QVariantMap channel{
         {"object", kObjectName},
         {"inbox", staticMetaObject.indexOfProperty("inbox")},
         {"outbox", QMetaMethod::fromSignal(&KxScriptChannel::outbox).methodIndex()}};
-    setStartScript(scripts, "relay", kitScriptCall("relay.js", channel), kKitWorld);
-    setStartScript(scripts, "vireo", kitScript("vireo.js"), QWebEngineScript::MainWorld);
+    setStartScript(*page, "relay.js", kitScriptCall("relay.js", channel), kKitWorld);
+    setStartScript(*page, "vireo.js", kitScript("vireo.js"), QWebEngineScript::MainWorld);
 }
 
 KxWebViewAsynJSObject *KxScriptChannel::jsObject() const
@@ -68,36 +67,37 @@ bool KxScriptChannel::isDocumentTrusted() const
 
 // Chromium is on the stack here. It serves no page until we return, and does not survive the loss
 // of this one, so a method that waits in an event loop must start from an event of its own.
-void KxScriptChannel::receive(const QJsonObject &message)
+void KxScriptChannel::receive(const QString &message)
 {
     QMetaObject::invokeMethod(
         this, [this, message] { process(message); }, Qt::QueuedConnection);
 }
 
-void KxScriptChannel::process(const QJsonObject &message)
+void KxScriptChannel::process(const QString &message)
 {
-    const QString callText = message["call"].toString();
-    const QString document = message["document"].toString();
-    if (callText.isEmpty() && document != m_document.id) {
-        const QString origin = message["origin"].toString();
-        m_document = {document, origin, namedOrigins().contains(origin)};
+    const int first = message.indexOf(' ');
+    const int second = message.indexOf(' ', first + 1);
+    const QStringRef document = message.leftRef(first);
+    const int callId = message.midRef(first + 1, second - first - 1).toInt();
+    const QStringRef rest = message.midRef(second + 1);
+
+    if (document == m_document.id) {
+        dispatch(callId, rest.toUtf8());
+    } else if (callId == kAnnouncement) {
+        const QString origin = rest.toString();
+        m_document = {document.toString(), origin, namedOrigins().contains(origin)};
         emit documentChanged();
-    } else if (!callText.isEmpty() && document == m_document.id) {
-        dispatch(callText);
     }
 }
 
-// The text is the call's id, a blank, and [name, arguments]. The id stands apart so that a call
-// which is nested too deeply to be parsed can still be rejected.
-void KxScriptChannel::dispatch(const QString &callText)
+void KxScriptChannel::dispatch(int callId, const QByteArray &json)
 {
-    const int blank = callText.indexOf(' ');
-    const Caller caller{m_document.id, m_document.origin, callText.leftRef(blank).toInt()};
+    const Caller caller{m_document.id, m_document.origin, callId};
     if (!isDocumentTrusted() || !m_jsObject) {
         reject(caller, "this page may not make calls");
         return;
     }
-    const QJsonArray parts = QJsonDocument::fromJson(callText.midRef(blank + 1).toUtf8()).array();
+    const QJsonArray parts = QJsonDocument::fromJson(json).array();
     if (parts.isEmpty()) {
         reject(caller, "the call is malformed");
         return;
@@ -138,5 +138,5 @@ void KxScriptChannel::callFunction(const QString &name, const QString &json)
 void KxScriptChannel::send(const QString &document, const QJsonArray &message)
 {
     if (!document.isEmpty() && document == m_document.id)
-        emit outbox(document, QJsonDocument(message).toJson(QJsonDocument::Compact));
+        emit outbox(document + ' ' + QJsonDocument(message).toJson(QJsonDocument::Compact));
 }

@@ -1,24 +1,28 @@
 #pragma once
 
-#include <QJsonObject>
+#include <QJsonValue>
 #include <QObject>
 #include <QPointer>
 
 class KxWebViewAsynJSObject;
 class QUrl;
 class QWebEnginePage;
-class QWebEngineScriptCollection;
 
 /// The one way between a page's script and native code, and the keeper of API integrity.
 ///
 /// Each document of the main frame announces itself through "relay.js", with a random id and its
-/// origin. Whatever goes back is addressed to such an id, so nothing outlasts a navigation.
+/// origin. Whatever goes back is addressed to such an id, so nothing outlasts a navigation. The
+/// messages are texts with blanks between their fields:
+///
+///     in:   <document> 0 <origin>
+///           <document> <call id> [name, arguments]
+///     out:  <document> [kind, call id or function, value]
 class KxScriptChannel : public QObject
 {
     Q_OBJECT
     // QWebChannel replies to each call of a method but not to a write of a property, so this costs
     // one message each way although the answer comes later.
-    Q_PROPERTY(QJsonObject inbox READ inbox WRITE receive)
+    Q_PROPERTY(QString inbox READ inbox WRITE receive)
 
 public:
     /// A call, as the page that made it knows it.
@@ -30,9 +34,6 @@ public:
     };
 
     KxScriptChannel(QWebEnginePage *page, QObject *parent);
-
-    /// Adds the page's side of the channel to a profile's scripts.
-    static void installScripts(QWebEngineScriptCollection &scripts);
 
     KxWebViewAsynJSObject *jsObject() const;
     void setJsObject(KxWebViewAsynJSObject *object);
@@ -55,7 +56,7 @@ signals:
     /// The main frame has a new document.
     void documentChanged();
     /// For the relay.
-    void outbox(const QString &document, const QString &message);
+    void outbox(const QString &message);
 
 private:
     struct Document
@@ -65,10 +66,10 @@ private:
         bool isOfNamedService = false;
     };
 
-    QJsonObject inbox() const { return {}; }
-    void receive(const QJsonObject &message);
-    void process(const QJsonObject &message);
-    void dispatch(const QString &callText);
+    QString inbox() const { return {}; }
+    void receive(const QString &message);
+    void process(const QString &message);
+    void dispatch(int callId, const QByteArray &json);
     bool isDocumentTrusted() const;
     void send(const QString &document, const QJsonArray &message);
 

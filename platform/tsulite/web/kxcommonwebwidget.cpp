@@ -3,6 +3,8 @@
 #include "tsulite/script/kxcommonjsapi.h"
 #include "tsulite/web/kxwebprofile.h"
 
+#include <windows.h>
+
 #include <QGuiApplication>
 #include <QLabel>
 #include <QStackedLayout>
@@ -47,7 +49,7 @@ void KxCommonWebWidget::createBrowser(const QString &name, int jsApiFlag)
             &KxCommonWebWidget::onWebViewWinMessage);
     connect(m_container, &KxWebViewContainer::winMessage, this,
             [this](qint64, uint message, quint64 key) {
-                if (message == KxWebViewContainer::KeyDown)
+                if (message == WM_KEYDOWN)
                     onKeyBoardEvent(int(key), QGuiApplication::keyboardModifiers(), int(message));
             });
     onBrowserCreated();

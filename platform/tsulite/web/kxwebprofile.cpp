@@ -3,12 +3,8 @@
 #include "tsulite/app/kaccountsdkproxy.h"
 #include "tsulite/app/kcoreapplication.h"
 #include "tsulite/app/kdomainmgr.h"
-#include "tsulite/lite/kdrawhelper.h"
-#include "tsulite/lite/kskin.h"
-#include "tsulite/script/kxscriptchannel.h"
 #include "tsulite/web/kxlocalurlhandler.h"
 #include "tsulite/web/origins.h"
-#include "tsulite/web/userscripts.h"
 
 #include <QWebEngineCookieStore>
 #include <QWebEngineSettings>
@@ -27,11 +23,6 @@ KxWebProfile::KxWebProfile()
     installUrlSchemeHandler(KDomainMgr::kLocalScheme, m_localUrlHandler);
     // Otherwise a link could start a program behind the back of the launch checks.
     settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
-
-    KxScriptChannel::installScripts(*scripts());
-    updateSkinScript();
-    if (const KSkin *skin = KSkin::instance())
-        connect(skin, &KSkin::skinChanged, this, &KxWebProfile::updateSkinScript);
 
     const KCoreApplication *app = KCoreApplication::instance();
     if (app && app->getAccountSDK()) {
@@ -89,14 +80,4 @@ void KxWebProfile::confineCookies(const QStringList &origins)
                                     hosts](const QWebEngineCookieStore::FilterRequest &request) {
         return !hosts.contains(request.origin.host()) || origins.contains(originOf(request.origin));
     });
-}
-
-QString KxWebProfile::skinScript()
-{
-    return kitScriptCall("skin.js", KDrawHelper::getCurrentSkinNameFromTheme());
-}
-
-void KxWebProfile::updateSkinScript()
-{
-    setStartScript(*scripts(), "skin", skinScript(), kKitWorld);
 }

@@ -6,7 +6,7 @@
 
 class KxLocalUrlHandler;
 
-/// What all views share: the kit's scripts, the local pages and the account's cookies. It keeps
+/// What all views share: the local pages and the account's cookies. It keeps
 /// everything in memory, so no cookie reaches the disk.
 class KxWebProfile : public QWebEngineProfile
 {
@@ -22,16 +22,12 @@ public:
     /// Brings the cookies in line with the account and the named services.
     void updateAccountCookies();
 
-    /// The script that marks a document with the current skin.
-    static QString skinScript();
-
 private:
     using CookiesByOrigin = QMap<QString, QList<QNetworkCookie>>;
 
     KxWebProfile();
 
     void confineCookies(const QStringList &origins);
-    void updateSkinScript();
 
     KxLocalUrlHandler *m_localUrlHandler;
     CookiesByOrigin m_accountCookies;

@@ -10,6 +10,8 @@
 #include "tsulite/web/origins.h"
 #include "tsulite/web/userscripts.h"
 
+#include <windows.h>
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -44,9 +46,8 @@ bool isSameDocument(const QUrl &a, const QUrl &b)
 /// Zero for a key that nobody asks about. Qt numbers digits and letters as Windows does.
 quint64 virtualKey(int key)
 {
-    constexpr int kVirtualEscape = 27;
     if (key == Qt::Key_Escape)
-        return kVirtualEscape;
+        return VK_ESCAPE;
     const bool isAlphanumeric =
         (key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z);
     return isAlphanumeric ? key : 0;
@@ -68,7 +69,7 @@ KxWebViewContainer::KxWebViewContainer(QWidget *parent, ImplementationType type,
     m_view->setPage(m_page);
     m_stack->addWidget(m_view);
     setFocusProxy(m_view);
-    updateBackground();
+    applySkin();
 
     connectPage();
     connect(m_channel, &KxScriptChannel::documentChanged, this,
@@ -76,7 +77,7 @@ KxWebViewContainer::KxWebViewContainer(QWidget *parent, ImplementationType type,
     connect(m_channel, &KxScriptChannel::documentChanged, this,
             &KxWebViewContainer::documentChanged);
     if (const KSkin *skin = KSkin::instance())
-        connect(skin, &KSkin::skinChanged, this, &KxWebViewContainer::onSkinChanged);
+        connect(skin, &KSkin::skinChanged, this, &KxWebViewContainer::applySkin);
 }
 
 KxWebViewContainer::~KxWebViewContainer()
@@ -198,7 +199,7 @@ void KxWebViewContainer::injectScript(const QString &key, const QString &script,
     const QString atTarget = QString("if (location.pathname === new URL(%1).pathname) {\n%2\n}")
                                  .arg(quoted(target.toString(QUrl::FullyEncoded)), script);
     const QString source = onlyAt({origin}, atTarget);
-    setStartScript(m_page->scripts(), key, source, QWebEngineScript::MainWorld);
+    setStartScript(*m_page, "injected " + key, source, QWebEngineScript::MainWorld);
     m_page->runJavaScript(source);
 }
 
@@ -270,12 +271,14 @@ void KxWebViewContainer::showExceptionNotice()
     m_stack->setCurrentWidget(m_exceptionNotice);
 }
 
-void KxWebViewContainer::onSkinChanged()
+void KxWebViewContainer::applySkin()
 {
     updateBackground();
-    // A script would make a view that has no document yet load an empty one.
+    const QString script = kitScriptCall("skin.js", KDrawHelper::getCurrentSkinNameFromTheme());
+    setStartScript(*m_page, "skin.js", script, kKitWorld);
+    // Running it would make a view that has no document yet load an empty one.
     if (!url().isEmpty())
-        m_page->runJavaScript(KxWebProfile::skinScript(), kKitWorld);
+        m_page->runJavaScript(script, kKitWorld);
 }
 
 // The colour also shows through a page without a background, and the web at large expects white.
@@ -308,10 +311,10 @@ bool KxWebViewContainer::filterInput(QEvent *event)
     case QEvent::KeyRelease:
         return filterKey(*static_cast<QKeyEvent *>(event));
     case QEvent::MouseMove:
-        return !sendWinMessage(MouseMove, 0);
+        return !sendWinMessage(WM_MOUSEMOVE, 0);
     case QEvent::MouseButtonRelease:
         return static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton
-               && !sendWinMessage(LeftButtonUp, 0);
+               && !sendWinMessage(WM_LBUTTONUP, 0);
     case QEvent::Wheel:
         return !m_zoomEnabled
                && static_cast<QWheelEvent *>(event)->modifiers().testFlag(Qt::ControlModifier);
@@ -326,10 +329,10 @@ bool KxWebViewContainer::filterKey(const QKeyEvent &event)
     const bool pressed = event.type() == QEvent::KeyPress;
     bool handled = false;
     emit cefKeyEvent(event.modifiers(), event.key(), pressed, handled);
-    return !self || handled || (pressed && !sendWinMessage(KeyDown, virtualKey(event.key())));
+    return !self || handled || (pressed && !sendWinMessage(WM_KEYDOWN, virtualKey(event.key())));
 }
 
-bool KxWebViewContainer::sendWinMessage(WinMessage message, quint64 parameter)
+bool KxWebViewContainer::sendWinMessage(uint message, quint64 parameter)
 {
     const QPointer<KxWebViewContainer> self(this);
     emit winMessage(qint64(effectiveWinId()), message, parameter);

@@ -59,7 +59,6 @@ class KxWebViewContainer : public KxWebViewJsApiRunner
 public:
     enum ImplementationType { WebKit = 0, Chromium = 2 };
     enum LoadCode { Loaded = 0, LoadFailed = -1 };
-    enum WinMessage { KeyDown = 256, MouseMove = 512, LeftButtonUp = 514 };
 
     explicit KxWebViewContainer(QWidget *parent, ImplementationType type = Chromium,
                                 const QString &appId = {}, int jsApiFlag = 0,
@@ -126,14 +125,14 @@ private:
     void onLoadStarted();
     void onLoadFinished(bool ok);
     QWebEnginePage *openPopup();
-    void onSkinChanged();
+    void applySkin();
     void updateBackground();
 
     // Both are true to keep the event from the page.
     bool filterInput(QEvent *event);
     bool filterKey(const QKeyEvent &event);
     /// False when a receiver has destroyed this view.
-    bool sendWinMessage(WinMessage message, quint64 parameter);
+    bool sendWinMessage(uint message, quint64 parameter);
 
     ImplementationType m_type;
     QString m_appId;

@@ -3,6 +3,7 @@
 #include "tsulite/app/jsonhelper.h"
 
 #include <QFile>
+#include <QWebEnginePage>
 #include <QWebEngineScriptCollection>
 
 namespace tsulite {
@@ -19,9 +20,12 @@ QString kitScriptCall(const QString &fileName, const QVariant &argument)
     return kitScript(fileName) + '(' + JsonHelper::convertVariantToString(argument) + ");";
 }
 
-void setStartScript(QWebEngineScriptCollection &scripts, const QString &name, const QString &source,
+// Not in the profile's collection, which Qt fails to send to a render process that it has
+// restarted.
+void setStartScript(QWebEnginePage &page, const QString &name, const QString &source,
                     QWebEngineScript::ScriptWorldId world)
 {
+    QWebEngineScriptCollection &scripts = page.scripts();
     for (const QWebEngineScript &earlier : scripts.findScripts(name))
         scripts.remove(earlier);
 

@@ -3,7 +3,7 @@
 #include <QWebEngineScript>
 
 class QVariant;
-class QWebEngineScriptCollection;
+class QWebEnginePage;
 
 namespace tsulite {
 
@@ -17,7 +17,7 @@ QString kitScriptCall(const QString &fileName, const QVariant &argument);
 
 /// Has `source` run in each new main frame before the page's own scripts, in place of an earlier
 /// script of that name.
-void setStartScript(QWebEngineScriptCollection &scripts, const QString &name, const QString &source,
+void setStartScript(QWebEnginePage &page, const QString &name, const QString &source,
                     QWebEngineScript::ScriptWorldId world);
 
 } // namespace tsulite

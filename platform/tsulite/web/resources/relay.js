@@ -12,24 +12,25 @@
     const SetProperty = 9;
 
     const transport = qt.webChannelTransport;
-    const sender = {
-        document: crypto.getRandomValues(new Uint32Array(4)).join("-"),
-        origin: self.origin,
-    };
+    const address = `${crypto.getRandomValues(new Uint32Array(4)).join("-")} `;
 
-    const send = message => transport.send(JSON.stringify({object: channel.object, ...message}));
-    const post = call => send({type: SetProperty, property: channel.inbox, value: {...sender, call}});
+    const {object, inbox: property, outbox: signal} = channel;
+    const send = message => transport.send(JSON.stringify(message));
+    const post = text => send({type: SetProperty, object, property, value: address + text});
 
     transport.onmessage = ({data}) => {
         const {type, args} = JSON.parse(data);
-        if (type === Signal && args?.[0] === sender.document)
-            window.dispatchEvent(new CustomEvent("vireo-delivery", {detail: args[1]}));
+        if (type === Signal && args?.[0].startsWith(address)) {
+            const detail = args[0].slice(address.length);
+            window.dispatchEvent(new CustomEvent("vireo-delivery", {detail}));
+        }
     };
     window.addEventListener("vireo-call", ({detail}) => {
-        if (typeof detail === "string")
+        // Number 0 is the announcement, which only this script may make.
+        if (typeof detail === "string" && /^[1-9]\d{0,8} /.test(detail))
             post(detail);
     });
 
-    send({type: ConnectToSignal, signal: channel.outbox});
-    post("");
+    send({type: ConnectToSignal, object, signal});
+    post(`0 ${self.origin}`);
 })
