@@ -1,5 +1,7 @@
 #include "vireohost/kvireoapplication.h"
 
+#include "vireohost/apps/kvireoapprunner.h"
+#include "vireohost/apps/kvireoprocesshost.h"
 #include "vireohost/services/kvireocloudsvrproxy.h"
 #include "vireohost/tabs/kvireosubpage.h"
 #include "vireohost/window/kvireocentralarea.h"
@@ -48,6 +50,8 @@ KVireoApplication::KVireoApplication(int &argc, char **argv)
     , m_skin(new KVireoSkin(this))
     , m_cloudService(new KVireoCloudSvrProxy(this))
     , m_browsingService(new TabBrowsingService(this))
+    , m_processHost(new KVireoProcessHost(this))
+    , m_appRunner(new KVireoAppRunner(this))
 {
     setAttribute(Qt::AA_UseHighDpiPixmaps);
     setWindowIcon(applicationIcon());
@@ -75,7 +79,7 @@ KVireoCloudSvrProxy *KVireoApplication::cloudSvrProxy() const
 
 KVireoProcessHost *KVireoApplication::processHost() const
 {
-    return nullptr;
+    return m_processHost;
 }
 
 QObject *KVireoApplication::vireoAppRunner() const

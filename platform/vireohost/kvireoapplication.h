@@ -57,6 +57,7 @@ private:
     QPointer<KVireoSkin> m_skin;
     QPointer<KVireoCloudSvrProxy> m_cloudService;
     QPointer<KBrowsingService> m_browsingService;
+    QPointer<KVireoProcessHost> m_processHost;
     QPointer<QObject> m_appRunner;
     // The windows keep these two up to date.
     QList<KVireoMainWindow *> m_windows;
