@@ -141,11 +141,10 @@ private:
     static void registerUserInfoConsumer();
     void onUserAccountInfoResult(const QString &callback, const IUserInfoQueryResult &result);
 
-    void sendRequest(const KxWebViewJSContext &context, QNetworkAccessManager::Operation operation);
     QNetworkRequest buildRequest(const QVariantMap &args,
                                  QNetworkAccessManager::Operation operation);
     void createHttpAccess(QNetworkReply *reply, const QVariantMap &args, const QString &method);
-    void answerHttpAccess(const KFabelCommonHttpAccess *access);
+    void answerHttpAccess(const KFabelCommonHttpAccess &access);
 
     QString m_pushUIHandler;
     QPointer<QWidget> m_hostWidget;

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QString>
+
+/// False, with `digest` left alone, for a file of more than 5 MiB. The digest of one that cannot be
+/// read is empty.
+bool fileMd5Hex(const QString &path, QString &digest);

@@ -1,0 +1,237 @@
+// The script methods that send a page's HTTP requests and open its event streams.
+
+#include "storelib/script/kfabelcommonjsapi.h"
+
+#include "core/services/accountcookies.h"
+#include "core/services/moduleidentity.h"
+#include "core/services/storemodules.h"
+#include "storelib/http/kfabelcommonhttpaccess.h"
+
+#include <kdownload/kdownloadparams.h>
+#include <tsulite/app/jsonhelper.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkCookieJar>
+
+using tsulite::KxCommonJsApi;
+
+namespace {
+
+constexpr int kDefaultTimeoutMs = 30'000;
+constexpr int kStreamTimeoutMs = 5000;
+constexpr char kJsonType[] = "json";
+
+/// With any other scheme, a page could read local files.
+bool isWebUrl(const QUrl &url)
+{
+    return url.isValid() && (url.scheme() == "http" || url.scheme() == "https");
+}
+
+/// Empty for an address that a page may not ask for, so that the request fails as a network error.
+QUrl requestUrl(const QVariantMap &args)
+{
+    const QString text = args["url"].toString();
+    const QUrl url = args.value("bEncode", true).toBool()
+                         ? QUrl(text, QUrl::TolerantMode)
+                         : QUrl(QUrl::fromPercentEncoding(text.toUtf8()), QUrl::StrictMode);
+    return isWebUrl(url) ? url : QUrl();
+}
+
+/// The page's headers or cookies, without those that could break out of their line.
+QVariantMap safeEntries(const QVariant &given)
+{
+    const QVariantMap entries = given.toMap();
+    QVariantMap safe;
+    for (auto it = entries.begin(); it != entries.end(); ++it) {
+        if (isSafeHeaderText(it.key()) && isSafeHeaderText(it->toString()))
+            safe.insert(it.key(), *it);
+    }
+    return safe;
+}
+
+QByteArray requestBody(const QVariantMap &args)
+{
+    return args["bRawData"].toBool() ? args["data"].toString().toUtf8()
+                                     : KxCommonJsApi::organizePostData(args["data"].toMap());
+}
+
+void storePageCookies(QNetworkCookieJar &jar, const QUrl &url, const QVariantMap &cookies,
+                      bool eraseFormer)
+{
+    QList<QNetworkCookie> list = jar.cookiesForUrl(url);
+    if (eraseFormer) {
+        for (const QNetworkCookie &cookie : std::exchange(list, {}))
+            jar.deleteCookie(cookie);
+    }
+    KxCommonJsApi::organizeCookieData(cookies, list);
+    jar.setCookiesFromUrl(list, url);
+}
+
+/// Without a policy a redirect would pass for the answer. Cookies must not follow one elsewhere.
+void allowRedirects(QNetworkRequest &request, const QNetworkCookieJar &jar)
+{
+    const bool hasCookies =
+        request.hasRawHeader("Cookie") || !jar.cookiesForUrl(request.url()).isEmpty();
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         hasCookies ? QNetworkRequest::SameOriginRedirectPolicy
+                                    : QNetworkRequest::NoLessSafeRedirectPolicy);
+}
+
+QString bodyText(const KFabelCommonHttpAccess &access)
+{
+    return QString::fromUtf8(access.responseData().constData(), access.responseData().size());
+}
+
+/// Invalid unless the body is a JSON object or array with something in it.
+QVariant bodyJson(const KFabelCommonHttpAccess &access)
+{
+    const QJsonDocument json = QJsonDocument::fromJson(access.responseData());
+    return json.object().isEmpty() && json.array().isEmpty() ? QVariant() : json.toVariant();
+}
+
+KxCommonJsApi::ErrorCode transferOutcome(const KFabelCommonHttpAccess &access)
+{
+    if (access.hasError())
+        return KxCommonJsApi::NetworkError;
+    return access.isTimeout() ? KxCommonJsApi::TimeoutError : KxCommonJsApi::NoError;
+}
+
+} // namespace
+
+void KFabelCommonJsApi::httpGet(KxWebViewJSContext &context)
+{
+    if (const QVariantMap args = parseContextArgs(context); !args.isEmpty()) {
+        const QNetworkRequest request = buildRequest(args, QNetworkAccessManager::GetOperation);
+        createHttpAccess(networkManager()->get(request), args, "get");
+    }
+}
+
+void KFabelCommonJsApi::httpPost(KxWebViewJSContext &context)
+{
+    if (const QVariantMap args = parseContextArgs(context); !args.isEmpty()) {
+        const QNetworkRequest request = buildRequest(args, QNetworkAccessManager::PostOperation);
+        createHttpAccess(networkManager()->post(request, requestBody(args)), args, "post");
+    }
+}
+
+void KFabelCommonJsApi::httpDelete(KxWebViewJSContext &context)
+{
+    if (const QVariantMap args = parseContextArgs(context); !args.isEmpty()) {
+        const QNetworkRequest request = buildRequest(args, QNetworkAccessManager::DeleteOperation);
+        createHttpAccess(networkManager()->deleteResource(request), args, "delete");
+    }
+}
+
+QNetworkRequest KFabelCommonJsApi::buildRequest(const QVariantMap &args,
+                                                QNetworkAccessManager::Operation operation)
+{
+    QNetworkRequest request(requestUrl(args));
+    QNetworkCookieJar *jar = networkManager()->cookieJar();
+    const QVariantMap cookies = safeEntries(args["cookie"]);
+    if (!args["cookie"].toMap().isEmpty())
+        storePageCookies(*jar, request.url(), cookies, args["eraseHisCookie"].toBool());
+
+    request.setRawHeader("X-Requested-With", "XMLHttpRequest");
+    // Left to itself QtNetwork would inflate the body: without a limit, and even if it is cut
+    // short.
+    request.setRawHeader("Accept-Encoding", "deflate");
+    if (operation == QNetworkAccessManager::PostOperation)
+        request.setRawHeader("Content-Type", "application/x-www-form-urlencoded");
+    const QVariantMap headers = safeEntries(args["header"]);
+    for (auto it = headers.begin(); it != headers.end(); ++it)
+        request.setRawHeader(it.key().toUtf8(), it->toString().toUtf8());
+
+    attachRequestCookies(jar, request, operation, cookies, headers);
+    allowRedirects(request, *jar);
+    return request;
+}
+
+void KFabelCommonJsApi::createHttpAccess(QNetworkReply *reply, const QVariantMap &args,
+                                         const QString &method)
+{
+    const int timeout = args["timeout"].toInt();
+    auto *access = new KFabelCommonHttpAccess(reply, args["callback"].toString(),
+                                              args.value("type", kJsonType).toString(),
+                                              timeout > 0 ? timeout : kDefaultTimeoutMs);
+    access->setMethod(method);
+    connect(access, &KFabelCommonHttpAccess::done, this, &KFabelCommonJsApi::onHttpAccessDone);
+    m_httpAccesses.push_back(access);
+    access->start();
+}
+
+void KFabelCommonJsApi::onHttpAccessDone(KFabelCommonHttpAccess *access)
+{
+    if (!access)
+        return;
+    answerHttpAccess(*access);
+    std::erase(m_httpAccesses, access);
+    access->deleteLater();
+}
+
+void KFabelCommonJsApi::answerHttpAccess(const KFabelCommonHttpAccess &access)
+{
+    if (access.callback().isEmpty())
+        return;
+    const bool wantsJson = access.type() == kJsonType;
+    ErrorCode code = transferOutcome(access);
+    if (!wantsJson && code == NoError) {
+        callbackToJSRaw(access.callback(), bodyText(access), true);
+        return;
+    }
+
+    QVariant data = wantsJson ? bodyJson(access) : QVariant();
+    if (!data.isValid()) {
+        data = bodyText(access);
+        code = code == NoError ? JsonError : code;
+    }
+    const QVariantMap outcome{
+        {"error_code", errorCodeString(code)},
+        {"network_error_code", int(access.errorCode())},
+        {"network_start_time", QString::number(access.startTime())},
+        {"network_end_time", QString::number(access.startTime() + access.elapsed())},
+        {"data", data}};
+    callbackToJS(access.callback(), formatResult(outcome, "result"), true);
+}
+
+void KFabelCommonJsApi::ssePost(KxWebViewJSContext &context)
+{
+    const QVariantMap args = parseContextArgs(context);
+    if (args.isEmpty())
+        return;
+    QVariantMap headers = safeEntries(args["header"]);
+    headers["Cookie"] = safeEntries(args["cookie"]);
+    const QVariantMap params{
+        {"data", requestBody(args)}, {"header", headers}, {"bRawData", args["bRawData"].toBool()}};
+
+    const QUrl url(args["url"].toString(), QUrl::TolerantMode);
+    QString sessionId;
+    if (IKFabelNetWork *network = getFabelNetWork(); network && isWebUrl(url)) {
+        sessionId = network->startStream(url.toString(QUrl::FullyEncoded), params,
+                                         IKFabelNetWork::StreamRequest, getModuleName(),
+                                         getModuleVersion(), {}, {}, {}, /*cached=*/false,
+                                         kStreamTimeoutMs, /*retries=*/0, /*withCookies=*/true);
+    }
+    setResult(context,
+              sessionId.isEmpty() ? QVariantMap() : QVariantMap{{"session_id", sessionId}});
+}
+
+void KFabelCommonJsApi::sseRead(KxWebViewJSContext &context)
+{
+    const QString sessionId = context.getValue("session_id").toString();
+    IKFabelNetWork *network = sessionId.isEmpty() ? nullptr : getFabelNetWork();
+    if (!network)
+        return;
+    const QString callback = context.getValue("callback").toString();
+    network->readStream(sessionId, [self = QPointer(this), callback](const QVariantMap &batch) {
+        if (self)
+            self->callbackToJS(callback, JsonHelper::variantMapSerialize(batch), true);
+    });
+}
+
+void KFabelCommonJsApi::sseClose(KxWebViewJSContext &context)
+{
+    const QString sessionId = context.getValue("session_id").toString();
+    if (IKFabelNetWork *network = sessionId.isEmpty() ? nullptr : getFabelNetWork())
+        network->closeStream(sessionId);
+}

@@ -1,0 +1,7 @@
+#include "storelib/script/kfabelsafecommonutilhandler.h"
+
+KFabelSafeCommonUtilHandler::KFabelSafeCommonUtilHandler(QObject *parent,
+                                                         KxWebViewAsynJSObject *jsObject)
+    : KxWebViewJSApiHandler(parent, jsObject)
+{
+}
