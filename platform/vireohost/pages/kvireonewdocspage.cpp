@@ -20,7 +20,7 @@ namespace {
 constexpr char kSwitchStyle[] = R"(
     #newDocsSwitch { background: $surface; border-bottom: 1px solid $line; }
     QPushButton {
-        background: transparent; color: $secondary; border: none; outline: none;
+        background: transparent; color: $secondary; border: none; border-radius: 0;
         border-bottom: 2px solid transparent; padding: 11px 16px 9px 16px;
     }
     QPushButton:hover, QPushButton:focus { color: $text; }

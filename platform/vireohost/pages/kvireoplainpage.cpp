@@ -1,6 +1,7 @@
 #include "vireohost/pages/kvireoplainpage.h"
 
 #include "vireohost/services/shellrequests.h"
+#include "vireohost/window/shelllook.h"
 
 #include <tsulite/app/jsonhelper.h>
 #include <tsulite/lite/klitestyle.h>
@@ -42,7 +43,7 @@ KVireoPlainPage::KVireoPlainPage(WidgetType type, QWidget *parent)
 
     auto *explanation = new QLabel(
         tr("This product is not installed. The page shows what it has been asked to do."));
-    explanation->setForegroundRole(QPalette::PlaceholderText);
+    setSkinnedStyleSheet(explanation, "color: $secondary;");
     explanation->setWordWrap(true);
 
     m_requests->setObjectName("requestList");

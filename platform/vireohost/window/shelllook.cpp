@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int kHoverAlpha = 22;
-
 QColor themeColor(const QString &name, QPalette::ColorRole fallback)
 {
     return KDrawHelper::getColorFromTheme("CommonThemePalette", "kd-color-" + name,
@@ -63,18 +61,17 @@ private:
 
 QString withSkinColors(QString sheet)
 {
-    const QColor text = themeColor("text-primary", QPalette::WindowText);
     const std::pair<const char *, QColor> colors[] = {
         {"$frame", themeColor("background-base", QPalette::Window)},
         {"$surface", themeColor("background-top", QPalette::Base)},
-        {"$hover", {text.red(), text.green(), text.blue(), kHoverAlpha}},
+        {"$hover", themeColor("hover", QPalette::Midlight)},
         {"$line", themeColor("line", QPalette::Mid)},
-        {"$text", text},
+        {"$text", themeColor("text-primary", QPalette::WindowText)},
         {"$secondary", secondaryTextColor()},
         {"$accent", themeColor("accent", QPalette::Highlight)},
     };
     for (const auto &[name, color] : colors)
-        sheet.replace(name, color.name(QColor::HexArgb));
+        sheet.replace(name, color.name());
     return sheet;
 }
 
