@@ -1,0 +1,300 @@
+#include "tests/support/suitetest.h"
+
+#include "saferun/guardedlaunch.h"
+#include "saferun/installinfo.h"
+#include "saferun/launchscenario.h"
+#include "saferun/registry.h"
+
+#include <zeb/dirs.h>
+#include <zeb/guardlet.h>
+#include <zeb/profile.h>
+
+#include <QDir>
+#include <QStandardPaths>
+
+using namespace saferun;
+using testing::HasSubstr;
+
+namespace {
+
+enum Kind { Signed, Tampered, ForeignSigned, SelfSigned, Listed, Unlisted };
+
+/// A suite installed at "suite/6.0", whose maker's certificate is trusted, as is one stranger's.
+class SafeLaunch : public SuiteTest
+{
+protected:
+    SafeLaunch()
+    {
+        setRegistry(HKEY_LOCAL_MACHINE, kCommonKey, L"InstallRoot", scratchPath("suite/6.0"));
+        setRegistry(HKEY_LOCAL_MACHINE, kCommonKey, L"SignerNameAlt", "Velmora Ltd");
+
+        const QByteArray plain = readFile(SAMPLE_PROGRAM);
+        programs[Signed] = signedBy("maker", "Velmora Ltd");
+        programs[ForeignSigned] = signedBy("stranger", "Velmora Ltd.");
+        programs[SelfSigned] = signedBy("impostor", "Velmora Ltd");
+        programs[Tampered] = QByteArray(programs[Signed]).replace("DOS mode", "DOS MODE");
+        programs[Listed] = plain + "listed";
+        programs[Unlisted] = plain;
+        QFile::copy(writeFile("roots", readFile(scratchPath("maker.pem"))
+                                           + readFile(scratchPath("stranger.pem"))),
+                    zeb::profile::path("trusted-roots.pem"));
+
+        const auto digest = [this](Kind kind) {
+            return toolOutput("sha256sum", {}, programs[kind]).left(64);
+        };
+        writeFile("suite/6.0/suite6/data/verify_oem_hash.dat",
+                  "tool.exe;" + digest(Listed) + "\r\n;" + digest(Unlisted) + "\r\n");
+        QDir().mkpath(scratchPath("appdata"));
+        QFile::link(scratchPath("appdata"), zeb::profile::path("appdata"));
+    }
+
+    static void setRegistry(HKEY hive, const wchar_t *key, const wchar_t *name, const QString &text)
+    {
+        ASSERT_TRUE(storeRegString(hive, key, name, text.toStdWString()));
+    }
+
+    QByteArray signedBy(const QString &id, const QString &name)
+    {
+        const QString certificate = scratchPath(id + ".pem");
+        const QString key = scratchPath(id + ".key");
+        toolOutput("openssl",
+                   {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-subj",
+                    "/O=" + id + "/CN=" + name, "-addext", "extendedKeyUsage=codeSigning",
+                    "-keyout", key, "-out", certificate});
+        toolOutput("osslsigncode", {"sign", "-certs", certificate, "-key", key, "-in",
+                                    SAMPLE_PROGRAM, "-out", scratchPath(id + ".signed")});
+        return readFile(scratchPath(id + ".signed"));
+    }
+
+    /// The file that has reached the launcher, if any.
+    QString launch(const QString &target)
+    {
+        const int before = shellCalls("ShellExecuteExW").size();
+        const bool launched = safeShellExecute(target.toStdWString());
+        const QList<QJsonObject> calls = shellCalls("ShellExecuteExW").mid(before);
+        EXPECT_EQ(calls.size(), launched ? 1 : 0) << qPrintable(target);
+        return calls.value(0)["file"].toString();
+    }
+
+    /// The kinds of program that are launched from that place.
+    QList<Kind> launchedAt(const QString &path)
+    {
+        QList<Kind> launched;
+        for (const Kind kind : programs.keys()) {
+            if (!launch(writeFile(path, programs[kind])).isEmpty())
+                launched << kind;
+        }
+        return launched;
+    }
+
+    void installConfigurationCentre()
+    {
+        QFile::copy(zeb::dirs::frameworks("kbaseconfigcenter64.dll"),
+                    scratchPath("suite/6.0/suite6/kbaseconfigcenter64.dll"));
+    }
+
+    QMap<Kind, QByteArray> programs;
+};
+
+TEST_F(SafeLaunch, AProgramNeedsBothProofAndATrustedPlace)
+{
+    const std::pair<const char *, QList<Kind>> verdicts[] = {
+        {"suite/6.0/suite6/addons/kit/tool.exe", {Signed, ForeignSigned, Listed}},
+        {"suite/6.0/suite6/tool.exe", {Signed}},
+        {"suite/6.0/utility/TOOL.EXE", {Signed}},
+        {"suite/6.0/utilbay/tool.exe", {Signed}},
+        {"appdata/velmora/tool.exe", {Signed, ForeignSigned, Listed}},
+        // The suite's own programs and updaters are taken at their signer's name.
+        {"suite/6.0/suite6/quelm.exe", {Signed, Tampered, SelfSigned}},
+        {"suite/6.0/utilbay/selfpatch.exe", {Signed, Tampered, SelfSigned}},
+        {"suite/tsulaunch.exe", {Signed, Tampered, SelfSigned}},
+        {"downloads/tool.exe", {}},
+        {"downloads/tsulaunch.exe", {}},
+        {"appdata/velmora2/tool.exe", {}},
+        {"suite/6.0/suite6-evil/tool.exe", {}},
+        {"suite/6.0/suite6/addons2/tool.exe", {Signed}},
+    };
+    writeFile("suite/tsulaunch.exe", ""); // The launcher is looked up once.
+    for (const auto &[path, launched] : verdicts)
+        EXPECT_EQ(launchedAt(path), launched) << path;
+    EXPECT_THAT(logText().toStdString(), HasSubstr("tool.exe Hash is invalid"));
+}
+
+TEST_F(SafeLaunch, NoDisguiseGetsATargetPastTheChecks)
+{
+    const QString program = writeFile("downloads/evil.exe", programs[Signed]);
+    const QString script = writeFile("downloads/evil.bat", "x");
+    const QString addons =
+        QFileInfo(writeFile("suite/6.0/suite6/addons/readme", "x")).absolutePath();
+    QFile::link(program, addons + "/link.exe");
+    QFile::link(program, scratchPath("innocent.txt"));
+    QFile::link(script, scratchPath("innocent.svg"));
+    qputenv("COMSPEC", program.toUtf8());
+    qputenv("INNER", "evil");
+    qputenv("OUTER", writeFile("downloads/%INNER%.bat", "x").toUtf8());
+    QDir::setCurrent(addons);
+
+    for (const QString &target : QStringList{"%COMSPEC%",
+                                             "%OUTER%",
+                                             '"' + program + '"',
+                                             '"' + script + '"',
+                                             scratchPath("downloads/evil.b\"at"),
+                                             addons + "/../../../../downloads/evil.exe",
+                                             addons + "\\\"..\"\\..\\..\\..\\downloads\\evil.exe",
+                                             addons + "/link.exe",
+                                             scratchPath("innocent.txt"),
+                                             scratchPath("innocent.svg"),
+                                             writeFile("evil.bat.", "x"),
+                                             writeFile("evil.exe ", "x"),
+                                             writeFile("plan.JS", "x"),
+                                             writeFile("plän.Ps1", "x"),
+                                             writeFile("plan.lnk", "x"),
+                                             writeFile("plan.html", "x"),
+                                             writeFile("plan.msc", "x"),
+                                             script + QChar::Null + ".txt",
+                                             "readme",
+                                             addons,
+                                             scratchPath("missing.txt"),
+                                             ""})
+        EXPECT_EQ(launch(target), "") << qPrintable(target);
+    EXPECT_TRUE(desktopOpened().isEmpty());
+}
+
+TEST_F(SafeLaunch, ADocumentIsLaunchedByThePathThatWasChecked)
+{
+    const QString document = writeFile("my docs/plan ü.svg", "x");
+    qputenv("DOCS", scratchPath("my docs").toUtf8());
+    QFile::link(document, scratchPath("link.txt"));
+
+    for (const QString &target :
+         QStringList{document, "\"%DOCS%\\..\\my docs\\plan ü.svg\"", scratchPath("link.txt")})
+        EXPECT_EQ(launch(target), document);
+    EXPECT_TRUE(waitFor([&] {
+        return desktopOpened() == QStringList{document, document, document};
+    }));
+    EXPECT_NE(launch(writeFile("no extension", "x")), "");
+}
+
+TEST_F(SafeLaunch, WhatTheDesktopWouldRunIsNotASafeFile)
+{
+    using zeb::guardlet::KProcess;
+    const QString script = writeFile("script.svg", "#!/bin/sh");
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::ExeOwner);
+    QFile::link(writeFile("app.DESKTOP", "x"), scratchPath("link.svg"));
+
+    for (const QString &path : {script, scratchPath("app.DESKTOP"), scratchPath("link.svg"),
+                                writeFile("scr\"ipt.svg", "x"), scratchPath()})
+        EXPECT_FALSE(KProcess::checkLocalFileSafe(path)) << qPrintable(path);
+    EXPECT_TRUE(KProcess::checkLocalFileSafe(writeFile("plan.svg", "x")));
+}
+
+TEST_F(SafeLaunch, WithoutTheTrustLibraryOnlyListedProgramsRun)
+{
+    setRegistry(HKEY_LOCAL_MACHINE, L"System\\Libraries", L"wintrust.dll", "false");
+    EXPECT_EQ(launchedAt("appdata/velmora/tool.exe"), QList{Listed});
+
+    setRegistry(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows NT\\CurrentVersion",
+                L"CurrentVersion", "6.1");
+    EXPECT_EQ(launchedAt("appdata/velmora/tool.exe"), programs.keys());
+}
+
+TEST_F(SafeLaunch, TheRegistryCanCloseTheSignatureRoute)
+{
+    setRegistry(HKEY_LOCAL_MACHINE, kCommonKey, L"DVFES", "TRUE");
+    EXPECT_EQ(launchedAt("appdata/velmora/tool.exe"), QList{Listed});
+}
+
+TEST_F(SafeLaunch, WithBothSwitchesOffOnlyThePlaceCounts)
+{
+    installConfigurationCentre();
+    setProfileValue("config.ini", "features/VerifyEmbeddedSignature", false);
+    setProfileValue("config.ini", "features/VerifyFileHash", false);
+    EXPECT_EQ(launchedAt("appdata/velmora/tool.exe"), programs.keys());
+    EXPECT_EQ(launchedAt("downloads/tool.exe"), QList<Kind>());
+}
+
+TEST_F(SafeLaunch, FindsTheInstallationOrTrustsNoPartOfOne)
+{
+    const auto posix = [](const std::wstring &path) {
+        return QString::fromStdWString(path).replace('\\', '/');
+    };
+    EXPECT_EQ(posix(launcherPath()), scratchPath("suite/tsulaunch.exe"));
+
+    setRegistry(HKEY_CURRENT_USER, kCommonKey, L"InstallRoot", scratchPath("gone"));
+    EXPECT_EQ(posix(findInstallRoot(true)) + posix(launcherPath()), "");
+    EXPECT_EQ(launchedAt("suite/6.0/suite6/addons/tool.exe"), QList<Kind>());
+
+    setRegistry(HKEY_LOCAL_MACHINE,
+                L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Velmora Office",
+                L"LocationRoot", scratchPath("suite/6.0"));
+    EXPECT_EQ(posix(findInstallRoot(true)), scratchPath("suite/6.0/suite6"));
+}
+
+TEST_F(SafeLaunch, ReadsVersionsAndSurvivesDamagedPrograms)
+{
+    EXPECT_EQ(getFileVersionString(QString(SAMPLE_PROGRAM).toStdWString()), L"12.1.0.40000");
+
+    const QByteArray whole = programs[Signed];
+    for (int size = 0; size < whole.size(); size += 97) {
+        const QString cut = writeFile("appdata/velmora/cut.exe", whole.left(size));
+        getFileVersionString(cut.toStdWString());
+        EXPECT_EQ(launch(cut), "") << size;
+    }
+}
+
+QStringList scenarioVariables(const QStringList &environment = QProcess::systemEnvironment())
+{
+    QStringList found = environment.filter("_k_Scenario_t_");
+    found.sort();
+    return found;
+}
+
+TEST_F(SafeLaunch, TheStartedProcessSeesItsScenarioAndWeDoNotAfterwards)
+{
+    const QString opener = QStandardPaths::findExecutable("xdg-open");
+    QFile::remove(opener);
+    QFile::copy(
+        writeFile("opener",
+                  "#!/bin/sh\ncp /proc/$$/environ \"$1.new\" && mv \"$1.new\" \"$1.env\"\n"),
+        opener);
+    QFile::setPermissions(opener, QFile::ReadOwner | QFile::ExeOwner);
+
+    const QString program = writeFile("suite/6.0/suite6/tsumisc.exe", programs[Signed]);
+    const std::wstring file = program.toStdWString();
+    SHELLEXECUTEINFOW request{};
+    request.cbSize = 104;
+    request.lpVerb = L"RunAs";
+    request.lpFile = file.c_str();
+    request.lpParameters = L"-quiet";
+    EXPECT_FALSE(guardletRunProcess(&request));
+
+    request.cbSize = sizeof request;
+    ASSERT_TRUE(guardletRunProcess(&request));
+    EXPECT_EQ(scenarioVariables(), QStringList());
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(program + ".env"); }));
+    const QString seen =
+        scenarioVariables(QString(readFile(program + ".env").replace('\0', '\n')).split('\n'))
+            .join(' ');
+    EXPECT_THAT(seen.toStdString(),
+                testing::MatchesRegex(
+                    "_k_Scenario_t_[0-9]+&&guardletRunProcess_[0-9]+=-quiet "
+                    "_k_Scenario_t_[0-9]+=&&guardletRunProcess_[0-9]+ _k_Scenario_t_=[0-9]+"));
+}
+
+TEST(LaunchScenario, ANestedLaunchJoinsTheOuterOneAndLeavesItAsItWas)
+{
+    {
+        const LaunchScenario outer(L"setup.exe", L"-User=1");
+        const QStringList before = scenarioVariables();
+        EXPECT_EQ(before.size(), 3);
+        {
+            const LaunchScenario inner(L"bin\\TSUMISC.EXE", L"-inner");
+            const LaunchScenario unrecorded(L"setup.exe", L"-user=1");
+            EXPECT_EQ(scenarioVariables().size(), 4);
+        }
+        EXPECT_EQ(scenarioVariables(), before);
+    }
+    EXPECT_EQ(scenarioVariables(), QStringList());
+}
+
+} // namespace
