@@ -1,0 +1,171 @@
+#include "tests/service/servicetest.h"
+
+#include "service/entitlements.h"
+#include "service/kencryptedsessionmgr.h"
+
+#include <tsulite/app/kloginservice.h>
+#include <zeb/settings.h>
+
+#include <QSignalSpy>
+
+namespace {
+
+constexpr char kRoute[] = "GET /api/v3/editor/sketchery/account";
+constexpr char kIntervalSetting[] = "kfabelsketcherylib/updateintervalms";
+
+HttpReply sessionReply(const QByteArray &session)
+{
+    return json(R"({"encrypted_session": ")" + session + R"("})");
+}
+
+class Session : public ServiceTest
+{
+protected:
+    Session() { server.on(kRoute, sessionReply("first-secret")); }
+
+    QString session() const
+    {
+        QString known;
+        manager->getEncryptedSession(known);
+        return known;
+    }
+
+    KEncryptedSessionMgr *const manager = KEncryptedSessionMgr::instance();
+    QSignalSpy successes{manager, &KEncryptedSessionMgr::requestSuccess};
+    QSignalSpy failures{manager, &KEncryptedSessionMgr::requestFail};
+};
+
+TEST_F(Session, IsFetchedOnceAndThenServedFromMemory)
+{
+    manager->request();
+    manager->request();
+    ASSERT_TRUE(waitUntilIdle());
+    manager->request();
+
+    EXPECT_EQ(session(), "first-secret");
+    EXPECT_EQ(successes.size(), 2);
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(server.requests()[0].headers["origin"], server.url("/"));
+    EXPECT_EQ(server.requests()[0].headers["cookie"], accountCookie());
+    EXPECT_TRUE(logText().contains("updateIntervalMs is 604800000"));
+    EXPECT_FALSE(logText().contains("first-secret"));
+}
+
+TEST_F(Session, IsRefreshedAgainAndAgain)
+{
+    zeb::KPluginsSettings().setValue(kIntervalSetting, 20);
+    manager->request();
+    EXPECT_TRUE(waitFor([&] { return successes.size() >= 3; }));
+}
+
+TEST_F(Session, FitsItsIntervalToTheTimer)
+{
+    const auto logsAfterChange = [&](const QString &line) {
+        const int known = logText().size();
+        changeAccount();
+        return waitUntilIdle() && logText().mid(known).contains(line);
+    };
+    setProfileValue("config.ini", "fabel/56207/updateIntervalDay", 0);
+    EXPECT_TRUE(logsAfterChange("updateIntervalMs is 604800000"));
+    setProfileValue("config.ini", "fabel/56207/updateIntervalDay", 30);
+    EXPECT_TRUE(logsAfterChange("updateIntervalMs is 2147483647"));
+    zeb::KPluginsSettings().setValue(kIntervalSetting, 1LL << 32);
+    EXPECT_TRUE(logsAfterChange("updateIntervalMs is 2147483647"));
+    zeb::KPluginsSettings().setValue(kIntervalSetting, 0);
+    EXPECT_TRUE(logsAfterChange("updateIntervalMs <= 0"));
+    EXPECT_EQ(successes.size(), 4);
+}
+
+TEST_F(Session, OfThePreviousUserNeverReachesTheNext)
+{
+    for (const HttpReply &outdated : {sessionReply("first-secret"), json("", 401)}) {
+        Gate gate;
+        server.on(kRoute, heldBy(gate, outdated));
+        const int known = server.requests().size();
+        changeAccount();
+        ASSERT_TRUE(waitFor([&] { return server.requests().size() > known; }));
+
+        server.on(kRoute, sessionReply("second-secret"));
+        changeAccount();
+        gate.open();
+        ASSERT_TRUE(waitUntilIdle());
+        EXPECT_EQ(session(), "second-secret");
+    }
+    EXPECT_EQ(successes.size(), 2);
+    EXPECT_EQ(failures.size(), 0);
+}
+
+TEST_F(Session, IsForgottenAtOnceButFetchedOnlyWhenTheLoginHasSettled)
+{
+    manager->request();
+    ASSERT_TRUE(waitUntilIdle());
+    setProfileValue("account.ini", "account/switching", true);
+    changeAccount();
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(session(), "");
+
+    server.on(kRoute, sessionReply("second-secret"));
+    setProfileValue("account.ini", "account/switching", false);
+    EXPECT_TRUE(waitFor([&] { return session() == "second-secret"; }));
+    EXPECT_EQ(server.requests().size(), 2);
+}
+
+TEST_F(Session, StaysUnknownWhenTheServiceFails)
+{
+    forEachFault("drive", kRoute, [&] {
+        changeAccount();
+        ASSERT_TRUE(waitUntilIdle());
+        EXPECT_EQ(session(), "");
+    });
+    EXPECT_EQ(successes.size(), 0);
+    ASSERT_EQ(failures.size(), 3); // An answer without a session is no failure of the transfer.
+    EXPECT_EQ(failures[0][0].toMap()["httpStatusCode"], 500);
+
+    server.on(kRoute, cutOffAfter(35, sessionReply("first-secret").body));
+    manager->request();
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(failures.size(), 4);
+    EXPECT_FALSE(logText().contains("first-secret"));
+}
+
+TEST_F(Session, FailsAtOnceWithoutTheStoreBase)
+{
+    removePlugin("kfabelbase");
+    manager->request();
+    manager->request();
+    ASSERT_EQ(failures.size(), 2);
+    EXPECT_EQ(failures[0][0].toMap()["errorCode"], -1);
+    EXPECT_EQ(failures[0][0].toMap()["description"], "getFabelNetWork failed");
+}
+
+using Entitlements = ServiceTest;
+
+TEST_F(Entitlements, FollowTheAccount)
+{
+    setProfileValue("account.ini", "account/privileges", QStringList{"other", "fabel_mind"});
+    for (const char *product : {"vip_pro", "40", "other"})
+        setProfileValue("account.ini", QString("products/") + product, "4102444800");
+    EXPECT_EQ(queryHeldPrivileges(), QJsonArray{"fabel_mind"});
+    EXPECT_EQ(queryMerchandiseSkuExpiry(), parsed(R"([{"sku_key": "40", "expire_time": 4102444800},
+                         {"sku_key": "vip_pro", "expire_time": 4102444800}])")
+                                               .toArray());
+
+    for (const auto &[companyId, personal] :
+         {std::pair{"", true}, {"0", true}, {"x", true}, {"4294967296", false}}) {
+        setProfileValue("account.ini", "account/companyid", companyId);
+        EXPECT_EQ(isPersonalAccount(), personal) << companyId;
+    }
+    delete app->loginService();
+    EXPECT_TRUE(isPersonalAccount());
+}
+
+TEST_F(Entitlements, AreEmptyWithoutTheStoreCore)
+{
+    setProfileValue("account.ini", "account/privileges", "fabel_mind");
+    setProfileValue("account.ini", "products/40", 1);
+    removePlugin("kfabelcorelite");
+    EXPECT_TRUE(queryHeldPrivileges().isEmpty());
+    EXPECT_TRUE(queryMerchandiseSkuExpiry().isEmpty());
+}
+
+} // namespace
