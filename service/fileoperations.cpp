@@ -10,9 +10,6 @@
 #include <tsulite/app/kxloggerlite.h>
 #include <vireohost/services/kvireocloudsvrproxy.h>
 
-#include <QJsonArray>
-#include <QJsonDocument>
-
 #include <nubo_types.h>
 
 #include <optional>
@@ -41,6 +38,18 @@ std::optional<Failure> failureOf(QNetworkReply &reply, const QString &operation)
                              QString("%1 errCode:%2,errorMsg:%3")
                                  .arg(operation, QString::number(httpStatus(reply)), message));
     return Failure{message, body["result"].toString()};
+}
+
+/// Written by hand, because QJsonDocument would round an id of more than 53 bits to another id.
+QByteArray moveBody(const QString &groupId, const QString &targetGroupId,
+                    const QString &targetParentId, const QString &fileId)
+{
+    return QString(R"({"fileids":[%1],"groupid":%2,"target_groupid":%3,"target_parentid":%4})")
+        .arg(fileId.toLongLong())
+        .arg(groupId.toLongLong())
+        .arg(targetGroupId.toLongLong())
+        .arg(targetParentId.toLongLong())
+        .toUtf8();
 }
 
 QVariantMap jsonHeaders()
@@ -85,14 +94,10 @@ void KVireoSketcheryHelper::handleRenameReply(QNetworkReply *reply, const QStrin
 void KVireoSketcheryHelper::moveFiles(const QString &groupId, const QString &targetGroupId,
                                       const QString &targetParentId, const QString &fileId)
 {
-    const QJsonObject body{{"fileids", QJsonArray{fileId.toLongLong()}},
-                           {"groupid", groupId.toLongLong()},
-                           {"target_parentid", targetParentId.toLongLong()},
-                           {"target_groupid", targetGroupId.toLongLong()}};
     auto &network = createNetwork(&KVireoSketcheryHelper::handleMoveReply, fileId);
     network.post(driveRequest(network, QNetworkAccessManager::PostOperation, moveFilesUrl(groupId),
                               jsonHeaders()),
-                 QJsonDocument(body).toJson(QJsonDocument::Compact));
+                 moveBody(groupId, targetGroupId, targetParentId, fileId));
 }
 
 void KVireoSketcheryHelper::handleMoveReply(QNetworkReply *reply, const QString &fileId)
