@@ -13,6 +13,13 @@ constexpr int kWriteFailed = -1;
 
 } // namespace
 
+bool isCutShort(const QNetworkReply &reply, qint64 received)
+{
+    // The length of a compressed body says nothing about what it unpacks to.
+    return !reply.hasRawHeader("Content-Encoding")
+           && received < reply.header(QNetworkRequest::ContentLengthHeader).toLongLong();
+}
+
 KDownloadTask::KDownloadTask(QObject *parent)
     : QObject(parent)
 {
@@ -77,6 +84,7 @@ void KDownloadTask::readAvailable()
     if (!m_reply->isOpen())
         return;
     const QByteArray chunk = m_reply->readAll();
+    m_received += chunk.size();
     if (!m_partialFile.isOpen() || !isSuccessStatus()) {
         m_data += chunk;
     } else if (m_partialFile.write(chunk) != chunk.size()) {
@@ -101,6 +109,8 @@ void KDownloadTask::finish()
         fail(m_reply->error(), m_reply->errorString());
     else if (!isSuccessStatus())
         fail(QNetworkReply::ProtocolFailure, "unexpected HTTP status");
+    else if (isCutShort(*m_reply, m_received))
+        fail(QNetworkReply::RemoteHostClosedError, "the answer was cut short");
     else if (!commitFile())
         fail(kWriteFailed, "the file could not be replaced");
     else

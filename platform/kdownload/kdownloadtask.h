@@ -16,6 +16,10 @@ struct KDownloadErrorInfo
 };
 Q_DECLARE_METATYPE(KDownloadErrorInfo)
 
+/// True when a finished reply has brought fewer bytes than it announced. Depending on when the
+/// connection breaks, QtNetwork reports no error for that.
+bool isCutShort(const QNetworkReply &reply, qint64 received);
+
 /// One download. It ends with exactly one of `onSuccess` and `onError`, never from inside `run`,
 /// and may be deleted from either. Deleting it earlier cancels it.
 ///
@@ -56,4 +60,5 @@ private:
     QFile m_partialFile;
     QString m_writeError;
     QByteArray m_data;
+    qint64 m_received = 0;
 };
