@@ -2,6 +2,8 @@
 
 #include "vireohost/services/shellrequests.h"
 
+#include <tsulite/lite/klitestandindlg.h>
+
 #include <thrift/TBase.h>
 #include <thrift/protocol/TBinaryProtocol.h>
 #include <thrift/transport/TBufferTransports.h>
@@ -68,6 +70,18 @@ QVariantMap fieldsOf(const TBase &record)
     return fields;
 }
 
+/// The AI settings are the only window that the cloud service is asked for.
+void showOrCloseAiSettings(const QVariantMap &ipcFields)
+{
+    constexpr char kMethodField[] = "2";
+    constexpr char kArgumentsField[] = "3";
+    const QString title = KVireoCloudSvrProxy::tr("AI Settings");
+    if (ipcFields[kMethodField] == "showAISettingWidget")
+        KLiteStandInDlg::present(title, ipcFields[kArgumentsField].toMap());
+    else if (ipcFields[kMethodField] == "closeAISettingWidget")
+        KLiteStandInDlg::dismiss(title);
+}
+
 } // namespace
 
 void KVireoCloudSvrProxy::addRoamingFileRecord(const QString &name, const QString &fileId,
@@ -95,6 +109,8 @@ QString KVireoCloudSvrProxy::callByName(const QString &method, QGenericArgument 
                                         QObject * /*receiver*/, const QString & /*replySlot*/)
 {
     const auto *record = static_cast<const TBase *>(argument.data());
-    noteShellRequest(method, record ? fieldsOf(*record) : QVariantMap());
+    const QVariantMap fields = record ? fieldsOf(*record) : QVariantMap();
+    noteShellRequest(method, fields);
+    showOrCloseAiSettings(fields);
     return {};
 }
