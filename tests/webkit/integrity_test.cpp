@@ -150,6 +150,9 @@ TEST_F(AccountCookie, ReachesTheNamedServicesFromTheFirstRequestAndNobodyElse)
     EXPECT_EQ(cookieSentTo(foreign, "/image"), "");
     EXPECT_EQ(cookieSentTo(server, "/returned"), accountCookie());
 
+    page.evaluate("void new WebSocket(`ws://${location.host}/socket`)");
+    EXPECT_EQ(cookieSentTo(server, "/socket"), accountCookie());
+
     view->load(server.url("/away"));
     EXPECT_EQ(cookieSentTo(foreign, "/page"), "");
 }

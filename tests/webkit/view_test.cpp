@@ -50,6 +50,21 @@ TEST_F(View, ReportsTheOutcomeOfEachLoadThatIsNotReplaced)
     EXPECT_EQ(outcomesOf(server.url("/page4")), QList{true});
 }
 
+TEST_F(View, NeverPassesAnAddressOffAsTheTitle)
+{
+    server.on("GET /away", redirectTo(foreign.url("/page")));
+    server.on("GET /titled", html("<title>Plan</title>"));
+    QStringList titles;
+    QObject::connect(view, &KxWebViewContainer::titleChanged,
+                     [&](const QString &title) { titles << title; });
+    view->load(server.url("/away?session=secret"));
+    ASSERT_TRUE(page.waitForPage("/page"));
+    open(server.url("/titled?session=secret"));
+
+    ASSERT_TRUE(waitFor([&] { return titles.contains("Plan"); }));
+    EXPECT_THAT(titles, testing::ElementsAre("Plan"));
+}
+
 TEST_F(View, FollowsTheSkinFromThePagesFirstScript)
 {
     server.on("GET /page*", html("<script>first = document.documentElement.dataset.skin</script>"));

@@ -47,6 +47,7 @@ public:
 
     /// Empty before the first document.
     QString documentOrigin() const { return m_document.origin; }
+    bool isDocumentTrusted() const;
 
     void answer(const Caller &caller, const QJsonValue &answer);
     void reject(const Caller &caller, const QString &reason);
@@ -70,7 +71,6 @@ private:
     void receive(const QString &message);
     void process(const QString &message);
     void dispatch(int callId, const QByteArray &json);
-    bool isDocumentTrusted() const;
     void send(const QString &document, const QJsonArray &message);
 
     QPointer<KxWebViewAsynJSObject> m_jsObject;

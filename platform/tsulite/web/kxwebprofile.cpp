@@ -76,8 +76,11 @@ void KxWebProfile::confineCookies(const QStringList &origins)
     for (const QString &origin : origins)
         hosts << QUrl(origin).host();
 
-    cookieStore()->setCookieFilter([origins,
-                                    hosts](const QWebEngineCookieStore::FilterRequest &request) {
-        return !hosts.contains(request.origin.host()) || origins.contains(originOf(request.origin));
-    });
+    cookieStore()->setCookieFilter(
+        [origins, hosts](const QWebEngineCookieStore::FilterRequest &request) {
+            QUrl url = request.origin;
+            if (url.scheme().startsWith("ws")) // A web socket begins as an HTTP request.
+                url.setScheme("http" + url.scheme().mid(2));
+            return !hosts.contains(url.host()) || origins.contains(originOf(url));
+        });
 }

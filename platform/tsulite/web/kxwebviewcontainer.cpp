@@ -23,6 +23,11 @@ using namespace tsulite;
 
 namespace {
 
+void postTo(QObject *receiver, const std::function<void()> &action)
+{
+    QMetaObject::invokeMethod(receiver, action, Qt::QueuedConnection);
+}
+
 QString quoted(const QString &text)
 {
     return JsonHelper::convertVariantToString(text);
@@ -41,6 +46,12 @@ QString onlyAt(const QStringList &origins, const QString &script)
 bool isSameDocument(const QUrl &a, const QUrl &b)
 {
     return a.matches(b, QUrl::RemoveFragment | QUrl::StripTrailingSlash);
+}
+
+/// Chromium stands the address in for a title that is missing, or has not arrived yet.
+bool isAddressAsTitle(const QString &title, const QUrl &url)
+{
+    return title.startsWith(url.scheme() + ':') || title.section('/', 0, 0) == url.authority();
 }
 
 /// Zero for a key that nobody asks about. Qt numbers digits and letters as Windows does.
@@ -93,20 +104,19 @@ void KxWebViewContainer::connectPage()
 {
     connect(m_page, &QWebEnginePage::loadStarted, this, &KxWebViewContainer::onLoadStarted);
     connect(m_page, &QWebEnginePage::loadFinished, this, &KxWebViewContainer::onLoadFinished);
-    connect(m_page, &QWebEnginePage::titleChanged, this, &KxWebViewContainer::titleChanged,
-            Qt::QueuedConnection);
+    connect(m_page, &QWebEnginePage::titleChanged, this, [this](const QString &title) {
+        if (!isAddressAsTitle(title, m_page->url()))
+            postTo(this, [this, title] { emit titleChanged(title); });
+    });
     connect(m_page, &QWebEnginePage::windowCloseRequested, this,
             &KxWebViewContainer::closeRequested, Qt::QueuedConnection);
-    connect(
-        m_page, &QWebEnginePage::iconChanged, this,
-        [this](const QIcon &icon) {
-            emit faviconChange(icon.isNull() ? QList<QIcon>() : QList{icon});
-        },
-        Qt::QueuedConnection);
+    connect(m_page, &QWebEnginePage::iconChanged, this, [this](const QIcon &icon) {
+        postTo(this,
+               [this, icon] { emit faviconChange(icon.isNull() ? QList<QIcon>() : QList{icon}); });
+    });
     connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus, int code) {
-                QMetaObject::invokeMethod(
-                    this, [this, code] { emit browserException(code); }, Qt::QueuedConnection);
+                postTo(this, [this, code] { emit browserException(code); });
             });
 }
 
@@ -179,8 +189,10 @@ void KxWebViewContainer::onLoadFinished(bool ok)
 
 void KxWebViewContainer::executeJavaScript(const QString &script)
 {
-    m_page->runJavaScript(m_channel->hasIntegrity() ? onlyAt(m_channel->trustedOrigins(), script)
-                                                    : script);
+    if (!m_channel->hasIntegrity())
+        m_page->runJavaScript(script);
+    else if (m_channel->isDocumentTrusted())
+        m_page->runJavaScript(onlyAt(m_channel->trustedOrigins(), script));
 }
 
 void KxWebViewContainer::callPageFunction(const QString &name, const QString &json)
@@ -236,11 +248,10 @@ QWebEnginePage *KxWebViewContainer::openPopup()
         popup->setWebViewApiIntegrity(true);
 
     // Queued behind Chromium's handing over of the window, and so still ahead of its first call.
-    const auto announce = [this, popup] {
+    postTo(this, [this, popup] {
         if (popup)
             emit popupOpened(popup);
-    };
-    QMetaObject::invokeMethod(this, announce, Qt::QueuedConnection);
+    });
     return popup->m_page;
 }
 

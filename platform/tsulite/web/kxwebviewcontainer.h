@@ -100,6 +100,7 @@ signals:
     void loadFinished(bool ok);
     /// Follows `loadFinished` with a `LoadCode`; Qt does not tell the HTTP status.
     void loadFinishedWithCode(const QUrl &url, int code);
+    /// Only for a title that the page has given itself.
     void titleChanged(const QString &title);
     void faviconChange(const QList<QIcon> &icons);
     /// Set `handled`, over a direct connection, to keep the key from the page.
