@@ -135,6 +135,8 @@ void KVireoSketcheryAPI::onFinished()
         replyDownloadResult(failedAnswer(m_export.reply->errorString()));
     else if (!writeArrivedData())
         replyDownloadResult(failedAnswer(kWriteFailed));
+    else if (isCutShort(*m_export.reply, m_export.partialFile.pos()))
+        onError(QNetworkReply::RemoteHostClosedError);
     else
         overwriteExportFile();
 }
