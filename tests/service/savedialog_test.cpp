@@ -1,11 +1,14 @@
 #include "tests/service/servicetest.h"
 
+#include "service/driverequests.h"
 #include "service/krenamedlg.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeWidget>
 
 using testing::ElementsAre;
 
@@ -182,6 +185,81 @@ TEST_F(SaveDialog, KeepsItsFolderWithoutTheCloudFileDialog)
     open();
     browse();
     EXPECT_EQ(pathField()->text(), KRenameDlg::tr("Cloud Documents"));
+}
+
+/// The local drive starts with the diagrams 1 and 2 in the personal group, 100.
+class SaveDialogOnTheDrive : public SaveDialog
+{
+protected:
+    void SetUp() override
+    {
+        setProfileValue("account.ini", "account/companyid", "42");
+        useLocalServices();
+    }
+
+    /// An empty name cancels the folder dialog.
+    void chooseFolder(const QString &name)
+    {
+        when([] { return shown<QTreeWidget>() && shown<QTreeWidget>()->topLevelItemCount() > 0; },
+             [name] {
+                 auto *tree = shown<QTreeWidget>();
+                 tree->setCurrentItem(tree->findItems(name, Qt::MatchRecursive).value(0));
+                 QTest::keyClick(tree->window(), name.isEmpty() ? Qt::Key_Escape : Qt::Key_Return);
+             });
+        browse();
+    }
+
+    /// "<folder>/<name>" below the group; empty when the group has no such file.
+    QString find(const QString &groupId, const QString &fileId)
+    {
+        QSignalSpy names(drive, &KVireoSketcheryHelper::updateSketcheryName);
+        QSignalSpy paths(drive, &KVireoSketcheryHelper::updateSketcherySrc);
+        drive->requestFileName(groupId, fileId);
+        drive->requestFilePath(groupId, fileId);
+        if (!waitUntilIdle() || names.isEmpty() || paths.isEmpty())
+            return {};
+        return paths[0][1].toString().section('/', 1) + '/' + names[0][1].toString();
+    }
+};
+
+TEST_F(SaveDialogOnTheDrive, KeepsRenamesMovesAndDeletes)
+{
+    open("Release process", "1", "100");
+    chooseFolder("");
+    confirm("Release process");
+    EXPECT_TRUE(isFinished());
+    EXPECT_EQ(find("100", "1"), "/Release process.skm");
+
+    open("Release process", "1", "100");
+    confirm("R&D=100%+");
+    EXPECT_EQ(find("100", "1"), "/R&D=100%+.skm");
+
+    open("R&D=100%+", "1", "100");
+    chooseFolder("Team");
+    EXPECT_TRUE(pathField()->text().endsWith("/Team"));
+    confirm("Plan");
+    EXPECT_TRUE(isFinished());
+    EXPECT_EQ(find("200", "1"), "Team/Plan.skm");
+
+    open("Plan", "1", "200");
+    askToDelete();
+    EXPECT_TRUE(isFinished());
+    EXPECT_EQ(find("200", "1"), "");
+}
+
+TEST_F(SaveDialogOnTheDrive, GetsPastANameThatIsTaken)
+{
+    QNetworkAccessManager network;
+    const QNetworkReply *creation = network.post(
+        driveRequest(network, QNetworkAccessManager::PostOperation, newEmptyFileUrl("100"),
+                     {{"Content-Type", "application/x-www-form-urlencoded"}}),
+        "name=Plan.skm");
+    ASSERT_TRUE(waitFor([&] { return creation->isFinished(); }));
+
+    open("Release process", "1", "100");
+    confirm("Plan");
+    EXPECT_TRUE(isFinished());
+    EXPECT_EQ(find("100", "1"), "/Plan(1).skm");
 }
 
 } // namespace

@@ -103,6 +103,15 @@ TEST_F(Thumbnails, ArePublishedOnceForAClosedPageAndSigned)
     EXPECT_FALSE(logText().contains("the-session"));
 }
 
+TEST_F(Thumbnails, PassTheChecksOfTheLocalServices)
+{
+    useLocalServices();
+    fetchSession();
+    openDiagram("plugin://pageSketchery_Flow?1&100")->initialSubPage()->close();
+    EXPECT_THAT(steps(),
+                ElementsAre("generator flow 200", "ostupload flow 200", "update flow 200"));
+}
+
 TEST_F(Thumbnails, NeedASession)
 {
     openDiagram()->initialSubPage()->close();
