@@ -25,7 +25,7 @@
 namespace {
 
 // User input is shut out while a deletion waits, so the wait must end.
-constexpr int kDeleteTimeoutMs = 30'000;
+constexpr int kDeleteTimeoutMs = 30000;
 
 QJsonObject failed()
 {

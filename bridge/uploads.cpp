@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int kTimeoutMs = 10'000;
+constexpr int kTimeoutMs = 10000;
 constexpr int kTooLargeErrorCode = 1;
 
 /// Empty when the hub has no address.

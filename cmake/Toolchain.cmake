@@ -18,7 +18,6 @@ if(CCACHE)
 endif()
 
 add_compile_options(-Wall -Wextra -Werror)
-add_link_options(-fuse-ld=gold)
 if(KVIREO_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
         -fno-omit-frame-pointer)

@@ -11,7 +11,7 @@ using kfabelresnetwork::DownloadFailInfo;
 
 namespace {
 
-constexpr int kTimeoutMs = 5'000;
+constexpr int kTimeoutMs = 5000;
 
 } // namespace
 

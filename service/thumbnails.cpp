@@ -35,9 +35,9 @@ struct Step
     int timeoutMs;
 };
 
-constexpr Step kGenerate{ThumbnailEventKind::Thumbnail, "generator", 30'000};
-constexpr Step kUpload{ThumbnailEventKind::Upload, "ostupload", 6'000};
-constexpr Step kAnnounce{ThumbnailEventKind::PreviewData, "update", 5'000};
+constexpr Step kGenerate{ThumbnailEventKind::Thumbnail, "generator", 30000};
+constexpr Step kUpload{ThumbnailEventKind::Upload, "ostupload", 6000};
+constexpr Step kAnnounce{ThumbnailEventKind::PreviewData, "update", 5000};
 
 void reportStep(const Step &step, const QString &kind, int result = 200,
                 const QString &reason = "ok")

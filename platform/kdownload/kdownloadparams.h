@@ -43,5 +43,5 @@ private:
     Priority m_priority = Normal;
     QMap<QString, QString> m_headers;
     QByteArray m_uploadData;
-    int m_timeout = 60'000;
+    int m_timeout = 60000;
 };

@@ -9,6 +9,7 @@
 namespace {
 
 constexpr int kExitBadUsage = 2;
+constexpr int kExitNoDisplay = 3;
 
 int fail(const QString &reason, int exitCode = EXIT_FAILURE)
 {
@@ -48,7 +49,8 @@ int main(int argc, char **argv)
     if (!zeb::profile::open(options->profile, &error))
         return fail(error);
     if (!hasDisplay())
-        return fail("there is no display (QT_QPA_PLATFORM=offscreen runs without one)");
+        return fail("there is no display (QT_QPA_PLATFORM=offscreen runs without one)",
+                    kExitNoDisplay);
 
     // Web content follows only this kind of scaling.
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);

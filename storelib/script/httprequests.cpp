@@ -18,7 +18,7 @@ using tsulite::KxCommonJsApi;
 
 namespace {
 
-constexpr int kDefaultTimeoutMs = 30'000;
+constexpr int kDefaultTimeoutMs = 30000;
 constexpr int kStreamTimeoutMs = 5000;
 constexpr char kJsonType[] = "json";
 

@@ -5,6 +5,7 @@
 #include <tsulite/app/jsonhelper.h>
 #include <tsulite/web/kxwebviewcontainer.h>
 
+#include <QTest>
 #include <QWebEngineView>
 
 #include <gtest/gtest.h>
@@ -65,6 +66,46 @@ QJsonValue PageDriver::evaluate(const QString &script)
 bool PageDriver::waitUntil(const QString &expression)
 {
     return waitFor([&] { return evaluate("Boolean(" + expression + ")").toBool(); });
+}
+
+QWidget *PageDriver::inputWidget() const
+{
+    return view()->getWebView()->focusProxy();
+}
+
+void PageDriver::click(const QString &selector)
+{
+    const QString element = QString("document.querySelector(%1)").arg(quoted(selector));
+    ASSERT_TRUE(waitUntil(QString("%1?.offsetWidth && !%1.disabled").arg(element)))
+        << qPrintable(selector);
+    ASSERT_TRUE(waitFor([this] { return view()->isVisible(); }));
+    waitUntilDrawn();
+    const QJsonValue box = evaluate(element + ".getBoundingClientRect().toJSON()");
+    const QRectF area(box["x"].toDouble(), box["y"].toDouble(), box["width"].toDouble(),
+                      box["height"].toDouble());
+    QTest::mouseClick(inputWidget(), Qt::LeftButton, {}, area.center().toPoint());
+}
+
+void PageDriver::type(const QString &text)
+{
+    for (const QChar character : text) {
+        if (character == '\n')
+            press(Qt::Key_Return);
+        else
+            QTest::keyClick(inputWidget(), character.toLatin1());
+    }
+}
+
+void PageDriver::press(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QTest::keyClick(inputWidget(), key, modifiers);
+}
+
+void PageDriver::waitUntilDrawn()
+{
+    evaluate("window.testFrames = 0;"
+             "(function count() { if (++window.testFrames < 4) requestAnimationFrame(count); })()");
+    EXPECT_TRUE(waitUntil("!(window.testFrames < 4)"));
 }
 
 int PageDriver::start(const QString &method, const QJsonObject &args)

@@ -26,6 +26,14 @@ public:
     QJsonValue evaluate(const QString &script);
     [[nodiscard]] bool waitUntil(const QString &expression);
 
+    /// Waits until a visible page has had time to draw what it holds now.
+    void waitUntilDrawn();
+    /// Waits until the element can be used, and clicks on it with the mouse.
+    void click(const QString &selector);
+    /// Presses keys for the element that has the focus. A line feed is Return.
+    void type(const QString &text);
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {});
+
     /// Starts a script call, and returns the ticket for its answer.
     int start(const QString &method, const QJsonObject &args = {});
     bool isSettled(int ticket);
@@ -40,5 +48,7 @@ public:
     QJsonValue waitForCallback(const QString &function, int index = 0);
 
 private:
+    QWidget *inputWidget() const;
+
     QPointer<QWidget> m_host;
 };
