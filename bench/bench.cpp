@@ -10,8 +10,9 @@
 #include <vireohost/window/kvireomainwindow.h>
 #include <zeb/profile.h>
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QWebChannel>
 #include <QWebEngineView>
