@@ -15,8 +15,9 @@ Reply convert(Drive &drive, const Request &request)
     if (!entry.isMindMap())
         throw Refusal{400, "notMindMap", "Only a mind map can become a presentation."};
 
-    QJsonArray slides;
-    for (const Topic &branch : parseOutline(entry.text).children)
+    const Topic root = parseOutline(entry.text);
+    QJsonArray slides{root.label};
+    for (const Topic &branch : root.children)
         slides << branch.label;
     const QString id = QString::number(entry.id);
     const QString url = request.baseUrl() + "/mindline-to-ppt/v1/files/" + id

@@ -39,7 +39,7 @@ reporting(async () => {
   const { data } = await ask("getMindConvertPptInfo");
   const body = { encrypted_session: data.encryted_session, file_id: data.file_id, group_id: data.group_id };
   presentation = await (await post("convert", body)).json();
-  for (const title of [presentation.name, ...presentation.slides])
+  for (const title of presentation.slides)
     $("slides").append(Object.assign(document.createElement("li"), { textContent: title }));
   showStatus("A title slide, and one slide for each main branch.");
   showBusy(false);
