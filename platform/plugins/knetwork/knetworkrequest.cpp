@@ -1,6 +1,7 @@
 #include "knetwork/knetworkrequest.h"
 
 #include <kdownload/kdownloadparams.h>
+#include <tsulite/app/kaccountsdkproxy.h>
 
 #include <QBuffer>
 #include <QFile>
@@ -57,11 +58,8 @@ QNetworkRequest KNetworkRequest::toQtRequest(int timeoutMs) const
     for (auto it = m_headers.begin(); it != m_headers.end(); ++it)
         params.setHeader(it.key().toLower(), it.value());
 
-    QByteArrayList cookies;
-    for (const QNetworkCookie &cookie : m_cookies)
-        cookies << cookie.toRawForm(QNetworkCookie::NameAndValueOnly);
-    if (!cookies.isEmpty())
-        params.setHeader("cookie", cookies.join("; "));
+    if (!m_cookies.isEmpty())
+        params.setHeader("cookie", kacctoutsdk::cookieHeader(m_cookies));
     return params.toRequest();
 }
 

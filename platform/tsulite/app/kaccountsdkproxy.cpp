@@ -119,8 +119,13 @@ QList<QNetworkCookie> accountCookies(const QUrl &url)
 
 QByteArray accountCookieHeader(const QUrl &url)
 {
+    return cookieHeader(accountCookies(url));
+}
+
+QByteArray cookieHeader(const QList<QNetworkCookie> &cookies)
+{
     QByteArrayList pairs;
-    for (const QNetworkCookie &cookie : accountCookies(url))
+    for (const QNetworkCookie &cookie : cookies)
         pairs << cookie.toRawForm(QNetworkCookie::NameAndValueOnly);
     return pairs.join("; ");
 }

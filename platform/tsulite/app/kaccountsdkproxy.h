@@ -79,5 +79,6 @@ private:
 QList<QNetworkCookie> accountCookies(const QUrl &url);
 /// Those cookies as the value of a "Cookie" header.
 QByteArray accountCookieHeader(const QUrl &url);
+QByteArray cookieHeader(const QList<QNetworkCookie> &cookies);
 
 } // namespace kacctoutsdk

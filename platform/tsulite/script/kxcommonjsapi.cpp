@@ -37,14 +37,6 @@ const kacctoutsdk::KAccount *currentAccount()
     return account && account->isLoggedIn() ? account : nullptr;
 }
 
-QString cookieHeader(const QList<QNetworkCookie> &cookies)
-{
-    QByteArrayList pairs;
-    for (const QNetworkCookie &cookie : cookies)
-        pairs << cookie.toRawForm(QNetworkCookie::NameAndValueOnly);
-    return pairs.join("; ");
-}
-
 KDownloadParams requestParams(const KxWebViewJSContext &context, bool withAccount)
 {
     KDownloadParams params;
@@ -63,7 +55,7 @@ KDownloadParams requestParams(const KxWebViewJSContext &context, bool withAccoun
         cookies = kacctoutsdk::accountCookies(params.url());
     KxCommonJsApi::organizeCookieData(context.getValue("cookie").toMap(), cookies);
     if (!cookies.isEmpty())
-        params.setHeader("Cookie", cookieHeader(cookies));
+        params.setHeader("Cookie", kacctoutsdk::cookieHeader(cookies));
     return params;
 }
 

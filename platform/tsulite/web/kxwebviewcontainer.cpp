@@ -51,7 +51,8 @@ bool isSameDocument(const QUrl &a, const QUrl &b)
 /// Chromium stands the address in for a title that is missing, or has not arrived yet.
 bool isAddressAsTitle(const QString &title, const QUrl &url)
 {
-    return title.startsWith(url.scheme() + ':') || title.section('/', 0, 0) == url.authority();
+    return title.isEmpty() || title == "about:blank" || title.startsWith(url.scheme() + ':')
+           || title.section('/', 0, 0) == url.authority();
 }
 
 /// Zero for a key that nobody asks about. Qt numbers digits and letters as Windows does.
@@ -305,7 +306,7 @@ void KxWebViewContainer::updateBackground()
 // Input goes to a child of the view, which Qt replaces whenever the render process changes.
 bool KxWebViewContainer::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != m_view)
+    if (watched->parent() != this)
         return filterInput(event);
     if (event->type() == QEvent::ChildAdded) {
         QObject *child = static_cast<QChildEvent *>(event)->child();

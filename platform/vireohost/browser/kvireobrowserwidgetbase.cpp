@@ -13,7 +13,6 @@
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QProgressBar>
-#include <QRegularExpression>
 #include <QToolButton>
 
 namespace {
@@ -23,15 +22,6 @@ enum Row { AddressRow, ViewRow };
 constexpr char kProgressStyle[] = R"(
     QProgressBar { background: transparent; border: none; min-height: 2px; max-height: 2px; }
     QProgressBar::chunk { background: $accent; })";
-
-/// Chromium reports the address as the title of a document that has none.
-bool isAddressAsTitle(const QString &title, const QUrl &url)
-{
-    static const QRegularExpression address(R"(\A(about:|data:|\w+://))");
-    const QString authority = url.authority();
-    return title.contains(address) || (!authority.isEmpty() && title == authority)
-           || (!authority.isEmpty() && title.startsWith(authority + '/'));
-}
 
 } // namespace
 
@@ -194,7 +184,7 @@ void KVireoBrowserWidgetBase::connectContainer()
     connect(m_container, &View::loadStart, this, &Browser::loadStart);
     connect(m_container, &View::faviconChange, this, &Browser::faviconChange);
     connect(m_container, &View::cefKeyEvent, this, &Browser::cefKeyEvent, Qt::DirectConnection);
-    connect(m_container, &View::titleChanged, this, &Browser::onTitleChanged);
+    connect(m_container, &View::titleChanged, this, &Browser::titleChanged);
     connect(m_container, &View::popupOpened, this, &Browser::openPopupAsPage);
     connect(m_container, &View::closeRequested, this,
             [this] { emit closeBrowserPage(currentUrl()); });
@@ -217,12 +207,6 @@ void KVireoBrowserWidgetBase::onLoadFinished(bool ok)
     m_address->setText(currentUrl());
     m_address->setCursorPosition(0);
     emit loadFinished(ok);
-}
-
-void KVireoBrowserWidgetBase::onTitleChanged(const QString &title)
-{
-    if (!title.isEmpty() && !isAddressAsTitle(title, m_container->url()))
-        emit titleChanged(title);
 }
 
 void KVireoBrowserWidgetBase::openPopupAsPage(KxWebViewContainer *popup)

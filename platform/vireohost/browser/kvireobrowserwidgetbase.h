@@ -80,7 +80,6 @@ private:
     void connectContainer();
     void applyOptions();
     void onLoadFinished(bool ok);
-    void onTitleChanged(const QString &title);
     void openPopupAsPage(KxWebViewContainer *popup);
 
     KxWebViewContainer::ImplementationType m_browserType;
