@@ -6,8 +6,5 @@
 class KCommonEvent : public QEvent
 {
 public:
-    /// Asks a page to close, because the page that it opened takes its place.
-    static constexpr auto kCloseAfterOpen = static_cast<Type>(33070);
-
     using QEvent::QEvent;
 };

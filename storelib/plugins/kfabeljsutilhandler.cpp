@@ -65,7 +65,7 @@ bool giveWay(KVireoPage *page, const KVireoMainWindow &window)
         tab->setAllowReAttachSubwindow(true);
         tab->reAttachSubPage(nullptr);
     }
-    QCoreApplication::postEvent(page, new KCommonEvent(KCommonEvent::kCloseAfterOpen));
+    QCoreApplication::postEvent(page, new KCommonEvent(KVireoPage::kCloseRequest));
     return true;
 }
 
@@ -201,7 +201,8 @@ void KFabelJsUtilHandler::onPluginLoaded(const PageRequest &request, bool ok)
         return;
     KVireoPage *host = hostingPage(this);
     if (host && host->property("closeAfterOpen").toBool() && !giveWay(host, *page->mainWindow())) {
-        page->doClose(); // Without a tab, nobody could ever close it.
+        if (!page->initialSubPage()) // Without a tab, nobody could ever close it.
+            page->doClose();
         return;
     }
     showPluginPage(page, this, request.moveToNext);
