@@ -2,6 +2,7 @@
 
 #include "tsulite/app/jsonhelper.h"
 #include "tsulite/lite/kdrawhelper.h"
+#include "tsulite/lite/klitestyle.h"
 #include "tsulite/lite/kskin.h"
 #include "tsulite/script/kxscriptchannel.h"
 #include "tsulite/script/kxwebviewasynjsobject.h"
@@ -79,6 +80,7 @@ KxWebViewContainer::KxWebViewContainer(QWidget *parent, ImplementationType type,
 {
     m_view->installEventFilter(this);
     m_view->setPage(m_page);
+    m_page->setZoomFactor(KLiteStyle::dpi()); // By itself, Chromium follows only the pixel ratio.
     m_stack->addWidget(m_view);
     setFocusProxy(m_view);
     applySkin();
