@@ -52,10 +52,6 @@ int main(int argc, char **argv)
         return fail("there is no display (QT_QPA_PLATFORM=offscreen runs without one)",
                     kExitNoDisplay);
 
-    // Web content follows only this kind of scaling.
-    QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
-    QApplication::setHighDpiScaleFactorRoundingPolicy(
-        Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     int argcForQt = 1; // The options are ours, and must not reach Chromium.
     KVireoApplication app(argcForQt, argv);
     KVireoShell shell(app);

@@ -11,7 +11,7 @@ KVireoBrowserPage::KVireoBrowserPage(QWidget *parent)
 
 QString KVireoBrowserPage::pageTitle() const
 {
-    return m_url.isEmpty() ? tr("Web Page") : QUrl(m_url).host();
+    return m_url.isEmpty() ? tr("Web page") : QUrl(m_url).host();
 }
 
 void KVireoBrowserPage::parseOpenParam(const QString &text)

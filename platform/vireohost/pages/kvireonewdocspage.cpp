@@ -97,7 +97,7 @@ QWidget *KVireoNewDocsPage::createSwitch()
         layout->addWidget(button);
     };
     addChoice(SketcheryFlowWidget, "flowchartsButton", tr("Flowcharts"));
-    addChoice(SketcheryMindWidget, "mindMapsButton", tr("Mind Maps"));
+    addChoice(SketcheryMindWidget, "mindMapsButton", tr("Mind maps"));
     layout->addStretch();
 
     m_choices->button(SketcheryFlowWidget)->setChecked(true);

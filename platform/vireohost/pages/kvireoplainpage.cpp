@@ -90,7 +90,7 @@ KVireoCloudDocsPage::KVireoCloudDocsPage(QWidget *parent)
 
 QString KVireoCloudDocsPage::pageTitle() const
 {
-    return tr("Cloud Documents");
+    return tr("Cloud documents");
 }
 
 void KVireoCloudDocsPage::refresh()
@@ -105,7 +105,7 @@ KVireoFabelPage::KVireoFabelPage(QWidget *parent)
 
 QString KVireoFabelPage::pageTitle() const
 {
-    return tr("Template Store");
+    return tr("Template store");
 }
 
 void KVireoFabelPage::commonFabelPageShowDetail(const QString &action, const QString &params)

@@ -51,7 +51,7 @@ void KVireoQuelmPage::showFile(const QString &path)
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     addControl(label);
 
-    auto *button = new QPushButton(tr("Open with the Desktop's Application"));
+    auto *button = new QPushButton(tr("Open with the desktop's application"));
     button->setObjectName("openOnDesktopButton");
     connect(button, &QPushButton::clicked, this, [this] {
         if (!tsulite::openFilePath(QFileInfo(m_file).absoluteFilePath(), false))

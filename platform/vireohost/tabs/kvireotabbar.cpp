@@ -21,13 +21,13 @@ constexpr char kStyle[] = R"(
     QTabBar::tab {
         background: transparent; color: $secondary; border: none;
         border-top-left-radius: 8px; border-top-right-radius: 8px;
-        height: 34px; max-width: 220px; margin: 6px 2px 0 0; padding: 0 8px 0 12px;
+        height: 34px; max-width: 220px; margin-right: 2px; padding: 0 0 0 12px;
     }
     QTabBar::tab:hover { background: $hover; color: $text; }
     QTabBar::tab:selected { background: $surface; color: $text; }
     QTabBar::tear { width: 0; }
-    QTabBar > QToolButton { background: $frame; border: none; border-radius: 0; margin: 6px 0 0 0; }
-    #tabButton { background: transparent; border-radius: 4px; margin: 0; padding: 0; }
+    QTabBar > QToolButton { background: $frame; border: none; border-radius: 0; }
+    #tabButton { background: transparent; border-radius: 4px; margin-right: 8px; padding: 0; }
     #tabButton:hover { background: $hover; })";
 
 /// Tabs stand in the order of their ranks.
@@ -42,6 +42,14 @@ QString toolTipOf(const KVireoSubPage &subPage)
     if (!subPage.location().isEmpty())
         text += "<br>" + subPage.location().toHtmlEscaped();
     return "<p style='white-space: pre'>" + text + "</p>";
+}
+
+/// Ends a tab that has no button.
+QWidget *createGap()
+{
+    auto *gap = new QWidget;
+    gap->setFixedSize(KLiteStyle::dpiScaledSize(8, 8));
+    return gap;
 }
 
 } // namespace
@@ -156,8 +164,8 @@ void KVireoTabBar::addTab(KVireoTab *tab)
         const QSignalBlocker blocker(m_bar);
         m_bar->insertTab(index, {});
     }
-    if (!tab->isPermanent())
-        m_bar->setTabButton(index, QTabBar::RightSide, createTabButton(tab));
+    m_bar->setTabButton(index, QTabBar::RightSide,
+                        tab->isPermanent() ? createGap() : createTabButton(tab));
     tab->m_delegate = tab->subPage()->createTabDelegate(tab);
     updateTab(tab);
 }
@@ -214,7 +222,7 @@ QWidget *KVireoTabBar::createTabButton(KVireoTab *tab)
     auto *button = new QToolButton;
     button->setObjectName("tabButton");
     button->setFocusPolicy(Qt::NoFocus);
-    button->setFixedSize(KLiteStyle::dpiScaledSize(20, 20));
+    button->setFixedSize(KLiteStyle::dpiScaledSize(28, 20));
     button->setIconSize(KLiteStyle::dpiScaledSize(14, 14));
     connect(button, &QToolButton::clicked, tab, [tab] {
         if (tab->isPinned())

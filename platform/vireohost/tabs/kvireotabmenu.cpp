@@ -65,7 +65,7 @@ void KVireoTabMenu::addTabFixRelatedAction()
     if (!hasTab())
         return;
     const bool pin = !m_subPage->getTab()->isPinned();
-    addTabAction("pinAction", pin ? tr("Pin Tab") : tr("Unpin Tab"),
+    addTabAction("pinAction", pin ? tr("Pin tab") : tr("Unpin tab"),
                  [pin](KVireoSubPage &subPage) { subPage.getTab()->setPinned(pin); });
 }
 
@@ -74,10 +74,10 @@ void KVireoTabMenu::addTabStandAloneWindowAction()
     if (!hasTab())
         return;
     if (m_subPage->mainWindow()->headerbarType() == KVireoMainWindow::StandAloneHeaderbar) {
-        addTabAction("standAloneAction", tr("Move to Main Window"),
+        addTabAction("standAloneAction", tr("Move to main window"),
                      [](KVireoSubPage &subPage) { moveTo(tabbedWindow(), subPage); });
     } else {
-        addTabAction("standAloneAction", tr("Move to New Window"), [](KVireoSubPage &subPage) {
+        addTabAction("standAloneAction", tr("Move to new window"), [](KVireoSubPage &subPage) {
             moveTo(new KVireoMainWindow(KVireoMainWindow::StandAloneHeaderbar), subPage);
         });
     }
@@ -88,9 +88,9 @@ void KVireoTabMenu::addTabWorkAreaAction()
     if (!hasTab())
         return;
     if (workarea::contains(*m_subPage))
-        addTabAction("workAreaAction", tr("Remove from Work Area"), workarea::remove);
+        addTabAction("workAreaAction", tr("Remove from work area"), workarea::remove);
     else
-        addTabAction("workAreaAction", tr("Add to Work Area"), workarea::add);
+        addTabAction("workAreaAction", tr("Add to work area"), workarea::add);
 }
 
 void KVireoTabMenu::addTabCloseAction()
@@ -100,7 +100,7 @@ void KVireoTabMenu::addTabCloseAction()
 
 void KVireoTabMenu::addTabCloseOtherAction()
 {
-    addTabAction("closeOthersAction", tr("Close Other Tabs"), closeOtherTabs)
+    addTabAction("closeOthersAction", tr("Close other tabs"), closeOtherTabs)
         ->setEnabled(hasTab() && hasOtherClosableTabs(*m_subPage));
 }
 

@@ -46,7 +46,7 @@ KVireoHeaderBar::KVireoHeaderBar(KVireoTabBar *tabBar, QWidget *parent)
     setSkinnedStyleSheet(this, kStyle);
     auto *layout = new QHBoxLayout(this);
     const int margin = KLiteStyle::dpiScaled(8);
-    layout->setContentsMargins(margin, 0, margin, 0);
+    layout->setContentsMargins(margin, KLiteStyle::dpiScaled(6), margin, 0);
     layout->setSpacing(KLiteStyle::dpiScaled(4));
     layout->addWidget(tabBar, 1);
 
@@ -82,7 +82,7 @@ void KVireoHeaderBar::addWorkAreaButton()
 {
     QToolButton *button = addButton("workAreaButton");
     button->setIcon(shellIcon("bookmark"));
-    button->setToolTip(tr("Work Area"));
+    button->setToolTip(tr("Work area"));
     addMenu(button, &KVireoHeaderBar::fillWorkAreaMenu);
 }
 
@@ -92,7 +92,7 @@ void KVireoHeaderBar::addSkinButton()
     QToolButton *button = addButton("skinButton");
     const auto update = [skin, button] {
         button->setIcon(shellIcon(skin->isDarkSkin() ? "sun" : "moon"));
-        button->setToolTip(skin->isDarkSkin() ? tr("Light Skin") : tr("Dark Skin"));
+        button->setToolTip(skin->isDarkSkin() ? tr("Light skin") : tr("Dark skin"));
     };
     update();
     connect(skin, &KSkin::skinChanged, button, update);
@@ -107,7 +107,8 @@ void KVireoHeaderBar::addAccountButton()
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     const auto update = [button] {
         const kacctoutsdk::KAccount *account = signedInAccount();
-        button->setText(account ? asMenuText(account->info().nickname) : tr("Signed Out"));
+        const QString name = account ? asMenuText(account->info().nickname) : tr("Signed out");
+        button->setText(' ' + name); // The style leaves no gap after the icon.
     };
     update();
     connect(accountSdk(), &KAccountSdkProxy::currentAccountChanged, button, update);
@@ -135,10 +136,10 @@ void KVireoHeaderBar::fillAccountMenu(QMenu *menu)
     if (const kacctoutsdk::KAccount *account = signedInAccount()) {
         menu->addAction(asMenuText(account->info().email))->setEnabled(false);
         menu->addSeparator();
-        menu->addAction(tr("Sign Out"), sdk, &KAccountSdkProxy::logout)
+        menu->addAction(tr("Sign out"), sdk, &KAccountSdkProxy::logout)
             ->setObjectName("signOutAction");
     } else {
-        menu->addAction(tr("Sign In"), sdk,
+        menu->addAction(tr("Sign in"), sdk,
                         [sdk] {
                             sdk->login({{"src", "vireo"}});
                         })
