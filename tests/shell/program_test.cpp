@@ -22,8 +22,10 @@ protected:
     {
         environment.insert("ASAN_OPTIONS", "detect_leaks=0");
         server.on("GET /diagrams/*", html());
+        server.on("GET /api/groups/private", json(R"({"result": "ok", "group": {"groupid": 5}})"));
         server.on("GET /api/v3/editor/sketchery/*", [url = server.url("/editor")](const auto &) {
-            return json(R"({"url": ")" + url.toUtf8() + R"(?file_id=7&group_id=5&user_id=1001"})");
+            return json(R"({"result": "ok", "url": ")" + url.toUtf8()
+                        + R"(?file_id=7&group_id=5&user_id=1001"})");
         });
     }
 

@@ -129,14 +129,14 @@ TEST_F(Window, KeepsPinnedTabsInFrontAndOpen)
     open("a");
     SamplePage *b = open("b");
     SamplePage *c = open("c");
-    EXPECT_TRUE(pickForTab(b, "Pin Tab"));
+    EXPECT_TRUE(pickForTab(b, "Pin tab"));
     window()->tabBar()->moveTab(3, 0);
     EXPECT_EQ(tabs(), "New b c* a");
 
     EXPECT_FALSE(pickForTab(b, "Close"));
-    EXPECT_TRUE(pickForTab(c, "Close Other Tabs"));
+    EXPECT_TRUE(pickForTab(c, "Close other tabs"));
     EXPECT_EQ(tabs(), "New b c*");
-    EXPECT_FALSE(pickForTab(c, "Close Other Tabs"));
+    EXPECT_FALSE(pickForTab(c, "Close other tabs"));
 
     clickTabButton(b);
     EXPECT_TRUE(pickForTab(b, "Close"));
@@ -159,12 +159,12 @@ TEST_F(Window, GivesATabsPlaceToTheNextOneWithoutLosingItsPage)
 TEST_F(Window, MovesAPageToAWindowOfItsOwnAndBack)
 {
     SamplePage *page = open("a");
-    EXPECT_TRUE(pickForTab(page, "Move to New Window"));
+    EXPECT_TRUE(pickForTab(page, "Move to new window"));
     const QPointer<KVireoMainWindow> own = page->mainWindow();
     EXPECT_EQ(own->headerbarType(), KVireoMainWindow::StandAloneHeaderbar);
     EXPECT_EQ(tabs(own) + " | " + tabs(), "a* | New*");
 
-    EXPECT_TRUE(pickForTab(page, "Move to Main Window"));
+    EXPECT_TRUE(pickForTab(page, "Move to main window"));
     EXPECT_TRUE(waitFor([&] { return !own; }));
     EXPECT_EQ(tabs(), "New a*");
     EXPECT_EQ(app->mainWindows(), QList{window()});
@@ -173,7 +173,7 @@ TEST_F(Window, MovesAPageToAWindowOfItsOwnAndBack)
 TEST_F(Window, BringsWorkAreaItemsBackInALaterWindow)
 {
     SamplePage *page = open("a");
-    EXPECT_TRUE(pickForTab(page, "Add to Work Area"));
+    EXPECT_TRUE(pickForTab(page, "Add to work area"));
     page->initialSubPage()->setWindowTitle("R&D");
     app->closeAllPages();
 
@@ -181,7 +181,7 @@ TEST_F(Window, BringsWorkAreaItemsBackInALaterWindow)
     EXPECT_TRUE(pick("R&&D"));
     EXPECT_EQ(tabs(), "New a*");
 
-    EXPECT_TRUE(pickForTab(window()->centralArea()->currentPage(), "Remove from Work Area"));
+    EXPECT_TRUE(pickForTab(window()->centralArea()->currentPage(), "Remove from work area"));
     click("workAreaButton");
     EXPECT_FALSE(pick("R&&D"));
 }
@@ -205,7 +205,7 @@ TEST_F(Window, SurvivesWhateverIsDestroyedWhileATabIsAsking)
     const std::function<void(SamplePage *)> closings[] = {
         clickTabButton,
         [](SamplePage *page) { pickForTab(page, "Close"); },
-        [this](SamplePage *) { pickForTab(open("c"), "Close Other Tabs"); },
+        [this](SamplePage *) { pickForTab(open("c"), "Close other tabs"); },
         [this](SamplePage *) { window()->close(); },
     };
     for (const auto &close : closings) {
@@ -248,7 +248,7 @@ TEST_F(Window, SwitchesTheSkinAndSignsOutAndIn)
     click("skinButton");
     EXPECT_LT(headerLightness(), 60);
 
-    for (const auto &[text, isSignedIn] : {std::pair{"Sign Out", false}, {"Sign In", true}}) {
+    for (const auto &[text, isSignedIn] : {std::pair{"Sign out", false}, {"Sign in", true}}) {
         click("accountButton");
         EXPECT_TRUE(pick(text));
         EXPECT_EQ(profileValue("account.ini", "account/loggedin").toBool(), isSignedIn);
@@ -300,6 +300,7 @@ TEST_F(Window, OpensEachDocumentOnceInThePageOfItsApplication)
 {
     const QString deck = writeFile("Plan.pptx", "PK");
     const QString sheet = writeFile("Costs.csv", "1,2");
+    window();
     for (const QString &path : {deck, sheet, deck})
         EXPECT_TRUE(app->openDocument(path));
     EXPECT_FALSE(app->openDocument(scratchPath("missing.docx")));
