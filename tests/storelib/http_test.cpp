@@ -1,0 +1,346 @@
+#include "storelib/http/khttpaccesssseventsaccess.h"
+#include "tests/storelib/storepagetest.h"
+
+#include <QtEndian>
+
+namespace {
+
+/// gzip has a compressor of its own, and puts ten bytes before its data and eight after it.
+QByteArray withoutGzipFrame(const QByteArray &gzip)
+{
+    return gzip.mid(10).chopped(8);
+}
+
+QByteArray rawDeflate(const QByteArray &plain)
+{
+    return withoutGzipFrame(toolOutput("gzip", {"-n"}, plain));
+}
+
+QByteArray wrappedDeflate(const QByteArray &plain)
+{
+    constexpr quint32 kAdlerModulus = 65521;
+    quint32 low = 1;
+    quint32 high = 0;
+    for (const uchar byte : plain) {
+        low = (low + byte) % kAdlerModulus;
+        high = (high + low) % kAdlerModulus;
+    }
+    QByteArray checksum(4, 0);
+    qToBigEndian(high << 16 | low, checksum.data());
+    return "\x78\x9c" + rawDeflate(plain) + checksum;
+}
+
+HttpReply encodedAs(const QByteArray &encoding, const QByteArray &body)
+{
+    return {200, body, "application/octet-stream", {{"Content-Encoding", encoding}}};
+}
+
+class HttpAccess : public SuiteTest
+{
+protected:
+    QNetworkReply *get(const QString &url)
+    {
+        QNetworkRequest request(url);
+        request.setRawHeader("Accept-Encoding", "deflate");
+        return m_network.get(request);
+    }
+
+private:
+    QNetworkAccessManager m_network;
+};
+
+TEST_F(HttpAccess, InflatesOnlyWholeDeflateBodies)
+{
+    const QByteArray plain = toolOutput("seq", {"200000"});
+    const QByteArray raw = rawDeflate(plain);
+    const QByteArray wrapped = wrappedDeflate(plain);
+    const struct
+    {
+        const char *name;
+        QByteArray encoding;
+        QByteArray body;
+        bool inflates;
+    } cases[] = {
+        {"wrapped", "deflate", wrapped, true},
+        {"raw", "DeFlate", raw, true},
+        {"another encoding", "br", wrapped, false},
+        {"wrapped, cut short", "deflate", wrapped.left(wrapped.size() / 2), false},
+        {"wrapped, no checksum", "deflate", wrapped.chopped(4), false},
+        {"wrapped, wrong checksum", "deflate", wrapped.chopped(4) + "abcd", false},
+        {"raw, cut short", "deflate", raw.left(raw.size() / 2), false},
+        {"raw, last byte missing", "deflate", raw.chopped(1), false},
+        {"not deflated", "deflate", "plain text", false},
+        {"empty", "deflate", "", false},
+    };
+    for (const auto &[name, encoding, body, inflates] : cases) {
+        server.on("GET /body", encodedAs(encoding, body));
+        KFabelCommonHttpAccess access(get(server.url("/body")), {}, "json", 60'000);
+        access.start();
+        ASSERT_TRUE(waitFor([&] { return !access.url().isEmpty(); }));
+        EXPECT_FALSE(access.hasError()) << name;
+        EXPECT_TRUE(access.responseData() == (inflates ? plain : body)) << name;
+    }
+}
+
+TEST(Inflation, StopsBeyond256MiB)
+{
+    const auto zeros = [](int count) {
+        const QString command = QString("head -c %1 /dev/zero | gzip -1n").arg(count);
+        return withoutGzipFrame(toolOutput("sh", {"-c", command}));
+    };
+    QByteArray out;
+    EXPECT_FALSE(KFabelCommonHttpAccess::inflateDeflate(zeros((256 << 20) + 1), out));
+    EXPECT_EQ(out.size(), 0);
+    EXPECT_TRUE(KFabelCommonHttpAccess::inflateDeflate(zeros(256 << 20), out));
+    EXPECT_EQ(out.size(), 256 << 20);
+}
+
+TEST_F(HttpAccess, ReportsOnceWhicheverComesFirst)
+{
+    Gate late;
+    server.on("GET /ok", json("fine"));
+    server.on("GET /broken", json("sorry", 500));
+    server.on("GET /slow", heldBy(late, json("late")));
+    const struct
+    {
+        const char *path;
+        QNetworkReply::NetworkError code;
+        QByteArray body;
+    } cases[] = {{"/ok", QNetworkReply::NoError, "fine"},
+                 {"/broken", QNetworkReply::InternalServerError, "sorry"},
+                 {"/slow", QNetworkReply::TimeoutError, ""}};
+
+    for (const auto &[path, code, body] : cases) {
+        SCOPED_TRACE(path);
+        QNetworkReply *reply = get(server.url(path));
+        KFabelCommonHttpAccess access(reply, {}, "json", 0);
+        int reports = 0;
+        QObject::connect(
+            &access, &KFabelCommonHttpAccess::done, &access, [&reports] { ++reports; },
+            Qt::QueuedConnection);
+        const bool timesOut = code == QNetworkReply::TimeoutError;
+        if (timesOut)
+            access.start();
+        ASSERT_TRUE(waitFor([&reports] { return reports > 0; }));
+
+        // Now the other one comes too.
+        if (timesOut)
+            late.open();
+        ASSERT_TRUE(waitFor([reply] { return reply->isFinished(); }));
+        EXPECT_EQ(access.isTimeout(), timesOut);
+        EXPECT_EQ(access.hasError(), code == QNetworkReply::InternalServerError);
+        EXPECT_EQ(access.errorCode(), code);
+        EXPECT_EQ(access.responseData(), body);
+        access.start();
+        drainEvents();
+        drainEvents();
+        EXPECT_EQ(reports, 1);
+    }
+    // A type of the module's own would be left dangling in Qt once the module is unloaded.
+    EXPECT_EQ(qMetaTypeId<KFabelCommonHttpAccess *>(), QMetaType::QObjectStar);
+}
+
+TEST_F(HttpAccess, HandsOnTheDataLinesOfAStreamOnceTheyAreWhole)
+{
+    Gate rest;
+    const QByteArray head = ": hello\nevent: x\ndata: one\n\ndata:tw";
+    server.on("GET /events", heldBy(rest, bytes(head + "o\n\nid: 3\n"), head.size()));
+    QStringList events;
+    QList<QStringList> batches;
+    KHttpAccessSSEventsAccess access(get(server.url("/events")), {}, {}, 60'000, events);
+    QObject::connect(&access, &KHttpAccessSSEventsAccess::ssEvent, [&](const QStringList &batch) {
+        batches << batch;
+        rest.open();
+    });
+
+    ASSERT_TRUE(waitFor([&] { return !access.url().isEmpty(); }));
+    EXPECT_EQ(batches, (QList<QStringList>{{" one\n"}, {"two\n"}}));
+    EXPECT_EQ(events, (QStringList{" one\n", "two\n"}));
+}
+
+class PageRequests : public StorePageTest
+{
+protected:
+    void SetUp() override { openStorePage(); }
+
+    QJsonObject send(const QString &method, const QString &url, QJsonObject args = {})
+    {
+        args["url"] = url;
+        return replyTo(method, args)["result"].toObject();
+    }
+
+    /// What the server receives for that call.
+    HttpRequest arriving(const QString &method, const QByteArray &args, const QString &query = {})
+    {
+        server.on("* /echo", json(R"({"a": 1})"));
+        EXPECT_EQ(send(method, server.url("/echo" + query), object(args))["error_code"],
+                  "no_error");
+        return server.requests("* /echo").constLast();
+    }
+
+    static QStringList cookiesOf(const HttpRequest &request)
+    {
+        QStringList cookies = request.headers["cookie"].split("; ", Qt::SkipEmptyParts);
+        cookies.sort();
+        return cookies;
+    }
+};
+
+TEST_F(PageRequests, CarryThePagesBodyHeadersAndCookies)
+{
+    const HttpRequest get = arriving("httpGet", R"({"cookie": {"a": "1"}, "header": {"X-A": 7}})");
+    EXPECT_EQ(get.method, "GET");
+    EXPECT_EQ(get.headers["x-requested-with"], "XMLHttpRequest");
+    EXPECT_EQ(get.headers["x-a"], "7");
+    EXPECT_EQ(cookiesOf(get), (QStringList{"a=1", accountCookie()}));
+
+    const HttpRequest form = arriving("httpPost", R"({"data": {"q": "a&b=ü"},
+        "eraseHisCookie": true, "header": {"X-Requested-With": "poster"}})");
+    EXPECT_EQ(form.method, "POST");
+    EXPECT_EQ(form.form(), (QMap<QString, QString>{{"q", "a&b=ü"}}));
+    EXPECT_EQ(form.headers["x-requested-with"], "poster");
+    EXPECT_EQ(cookiesOf(form), (QStringList{"a=1", accountCookie()})) << "nothing replaces them";
+
+    const HttpRequest raw = arriving("httpPost", R"({"data": "{\"ü\": 1}", "bRawData": true,
+        "header": {"content-type": "application/json"}})");
+    EXPECT_EQ(raw.body, "{\"ü\": 1}");
+    EXPECT_EQ(raw.headers["content-type"], "application/json");
+
+    const HttpRequest removal =
+        arriving("httpDelete", R"({"cookie": {"b": "2"}, "eraseHisCookie": true})");
+    EXPECT_EQ(removal.method, "DELETE");
+    EXPECT_EQ(cookiesOf(removal), (QStringList{"b=2", accountCookie()}));
+
+    EXPECT_EQ(arriving("httpGet", "{}", "?q=a%26b").target, "/echo?q=a%26b");
+    EXPECT_EQ(arriving("httpGet", R"({"bEncode": false})", "?q=a%26b").target, "/echo?q=a&b");
+
+    page.call("logout");
+    EXPECT_EQ(cookiesOf(arriving("httpGet", "{}")), QStringList{"b=2"});
+}
+
+TEST_F(PageRequests, CannotForgeHeadersReadFilesOrLeakTheAccount)
+{
+    const QByteArray forging = R"({
+        "header": {"X-A": "1\r\nX-Forged: 1", "X-B\nX-Forged": "1", "X-C": "1\u0000", "X-Ok": "1"},
+        "cookie": {"a": "1\r\nX-Forged: 1", "b\n": "1", "c": "1\u0000", "ok": "1"}})";
+    arriving("httpGet", forging);
+    QJsonObject stream = object(forging);
+    stream["url"] = server.url("/echo");
+    page.call("ssePost", stream);
+    ASSERT_TRUE(waitFor([this] { return server.requests("* /echo").size() == 2; }));
+    for (const HttpRequest &request : server.requests("* /echo")) {
+        EXPECT_EQ(QStringList(request.headers.keys()).filter(QRegExp("^x-[^r]")),
+                  QStringList{"x-ok"});
+        EXPECT_EQ(cookiesOf(request), (QStringList{"ok=1", accountCookie()}));
+    }
+
+    const QString file = writeFile("private.txt", "private");
+    for (const QString &url : QStringList{"file://" + file, "FILE:" + file, file, "data:,private",
+                                          "qrc:/config/config.ini", "ftp://127.0.0.1:4/", ""}) {
+        for (const char *method : {"httpGet", "httpPost", "httpDelete"}) {
+            const QJsonObject answer = send(method, url);
+            EXPECT_EQ(answer["error_code"], "network_error") << method << ' ' << qPrintable(url);
+            EXPECT_EQ(answer["data"], "");
+        }
+        EXPECT_EQ(page.call("ssePost", {{"url", url}}), parsed("{}"));
+    }
+    EXPECT_EQ(send("httpGet", "file%3A" + file, {{"bEncode", false}})["data"], "");
+    EXPECT_EQ(readFile(file), "private");
+
+    ScriptedServer stranger;
+    stranger.on("GET /x", json("[1]"));
+    server.on("GET /away", redirectTo(stranger.url("/x")));
+    EXPECT_EQ(send("httpGet", server.url("/away"))["error_code"], "network_error");
+    EXPECT_EQ(send("httpGet", stranger.url("/x"))["data"], parsed("[1]"));
+    ASSERT_EQ(stranger.requests().size(), 1);
+    EXPECT_FALSE(cookiesOf(stranger.requests().first()).contains(accountCookie()));
+}
+
+TEST_F(PageRequests, AreAnsweredWithTheCodeOfTheirOutcome)
+{
+    server.on("* /moved", json("[2]"));
+    const struct
+    {
+        HttpReply reply;
+        const char *code;
+        int networkCode;
+        QJsonValue data;
+    } cases[] = {
+        {json(R"({"a": [1]})"), "no_error", 0, parsed(R"({"a": [1]})")},
+        {json("[1]"), "no_error", 0, parsed("[1]")},
+        {encodedAs("deflate", rawDeflate("[3]")), "no_error", 0, parsed("[3]")},
+        {redirectTo(server.url("/moved")), "no_error", 0, parsed("[2]")},
+        {json("{}"), "json_error", 0, "{}"},
+        {json("[]"), "json_error", 0, "[]"},
+        {json("7"), "json_error", 0, "7"},
+        {json(""), "json_error", 0, ""},
+        {bytes("<\xff"), "json_error", 0, "<\uFFFD"},
+        {json("[5]", 500), "network_error", QNetworkReply::InternalServerError, parsed("[5]")},
+        {cutOffAfter(3, "[1, 2]"), "network_error", QNetworkReply::RemoteHostClosedError, "[1,"},
+    };
+    for (const char *method : {"httpGet", "httpPost", "httpDelete"}) {
+        for (const auto &[reply, code, networkCode, data] : cases) {
+            SCOPED_TRACE(method + (' ' + reply.body.toStdString()));
+            server.on("* /api", reply);
+            const QJsonObject answer = send(method, server.url("/api"));
+            EXPECT_EQ(answer["error_code"], code);
+            EXPECT_EQ(answer["network_error_code"], networkCode);
+            EXPECT_EQ(answer["data"], data);
+        }
+        EXPECT_EQ(send(method, ScriptedServer::refusingUrl())["network_error_code"],
+                  QNetworkReply::ConnectionRefusedError);
+    }
+
+    server.on("GET /api", encodedAs("deflate", wrappedDeflate("[4]").chopped(4)));
+    EXPECT_EQ(send("httpGet", server.url("/api"))["error_code"], "json_error");
+
+    server.on("GET /api", json("[1]"));
+    EXPECT_EQ(send("httpGet", server.url("/api"), {{"timeout", -1}})["error_code"], "no_error");
+    EXPECT_EQ(replyTo("httpGet", {{"url", server.url("/api")}, {"type", "text"}}), "[1]");
+
+    server.on("GET /api", json("[1]", 404));
+    const QJsonObject refusal = send("httpGet", server.url("/api"), {{"type", "text"}});
+    EXPECT_EQ(refusal["error_code"], "network_error");
+    EXPECT_EQ(refusal["data"], "[1]");
+
+    server.on("GET /api", heldBy(Gate(), json("[1]")));
+    const QJsonObject timeout = send("httpGet", server.url("/api"), {{"timeout", 20}});
+    EXPECT_EQ(timeout["error_code"], "timeout");
+    EXPECT_EQ(timeout["network_error_code"], QNetworkReply::TimeoutError);
+    EXPECT_GT(timeout["network_end_time"].toString().toLongLong(),
+              timeout["network_start_time"].toString().toLongLong());
+}
+
+TEST_F(PageRequests, StreamEventsUntilTheStreamEndsOrIsClosed)
+{
+    const auto open = [this](const QString &url) {
+        const QJsonValue session =
+            page.call("ssePost", {{"url", url}, {"data", "ask"}, {"bRawData", true}});
+        return QJsonObject{{"session_id", session["session_id"]}};
+    };
+    Gate rest;
+    server.on("POST /chat", heldBy(rest, bytes("data: one\n\ndata: two\n\n"), 11));
+    const QJsonObject closed = open(server.url("/chat"));
+    EXPECT_EQ(replyTo("sseRead", closed)["events"], parsed(R"(["one"])"));
+    page.call("sseClose", closed);
+    EXPECT_EQ(replyTo("sseRead", open(server.url("/chat")))["events"], parsed(R"(["one"])"));
+    rest.open();
+    QJsonValue batch = nextReply();
+    EXPECT_EQ(batch["events"], parsed(R"(["two"])"));
+    if (!batch["finished"].toBool())
+        batch = nextReply();
+    EXPECT_EQ(batch["finished"], true);
+    EXPECT_EQ(batch["error"], 0);
+    EXPECT_EQ(server.requests("POST /chat").first().body, "ask");
+
+    server.on("POST /broken", json("sorry", 500));
+    server.on("POST /cut", cutOffAfter(8, "data: one\n\n"));
+    for (const QString &url :
+         {server.url("/broken"), server.url("/cut"), ScriptedServer::refusingUrl()}) {
+        batch = replyTo("sseRead", open(url));
+        EXPECT_EQ(batch["events"], QJsonArray()) << qPrintable(url);
+        EXPECT_NE(batch["error"].toInt(), 0) << qPrintable(url);
+    }
+}
+
+} // namespace

@@ -1,0 +1,62 @@
+#include "tests/storelib/storepagetest.h"
+
+namespace {
+
+constexpr char kEmptyInterface[] = R"({"callstatus": "error", "errormsg": "empty interface"})";
+
+using SafeJsApi = StorePageTest;
+
+TEST_F(SafeJsApi, SendsNothingForWhatItRefuses)
+{
+    window();
+    openSafePage();
+    server.on("* /api", json("[1]"));
+    const QJsonValue illegal = parsed(
+        R"({"callstatus": "error", "errormsg": "parameter of 'url' is empty or is not legal"})");
+    for (const QString &url : QStringList{"", "file:///etc/passwd", "javascript:1", "http:///api",
+                                          server.url("/api").replace("http", "ftp")}) {
+        SCOPED_TRACE(qPrintable(url));
+        EXPECT_EQ(page.call("httpGet", {{"url", url}}), illegal);
+        EXPECT_EQ(page.call("httpPost", {{"url", url}}), illegal);
+        EXPECT_TRUE(page.call("navigateOnNewWidget", {{"url", url}}).isNull());
+        EXPECT_TRUE(page.call("openFabelUnifyPayDlg", {{"url", url}}).isNull());
+    }
+    const QJsonObject legal{{"url", server.url("/api")}};
+    for (const char *method :
+         {"httpDelete", "checkNetworkUrl", "nuboOpenVipAutoLoginUrl", "navigateOnNewCefWidget"})
+        EXPECT_EQ(page.call(method, legal), parsed(kEmptyInterface)) << method;
+    for (const char *method : {"ssePost", "openLocalPath", "login"})
+        EXPECT_EQ(page.call(method, legal), PageDriver::kRejected) << method;
+
+    EXPECT_EQ(replyTo("httpGet", legal)["result"]["data"], parsed("[1]"));
+    EXPECT_EQ(replyTo("httpPost", legal)["result"]["data"], parsed("[1]"));
+    EXPECT_EQ(server.requests("* /api").size(), 2);
+    for (const char *method : {"navigateOnNewWidget", "openFabelUnifyPayDlg"}) {
+        page.call(method, {{"url", server.url("/store")}});
+        EXPECT_EQ(shellCalls(method).size(), 1) << method;
+    }
+}
+
+TEST_F(SafeJsApi, ClosesTheAccountAndOutlivesTheFullObject)
+{
+    auto full = std::make_unique<PosterPageApi>(nullptr, nullptr);
+    openSafePage(full.get());
+    for (const char *method : {"checkUserLogin", "getUserInfoCookie", "getUserLoginInfo"}) {
+        safeApi->setRestrictionLevel(0);
+        EXPECT_EQ(page.call(method)["callstatus"], "ok") << method;
+        safeApi->setRestrictionLevel(2);
+        EXPECT_EQ(page.call(method), parsed(kEmptyInterface)) << method;
+    }
+
+    int loads = 0;
+    QObject::connect(safeApi, &KFabelSafeCommonJSAPI::webPageInitialed, [&loads] { ++loads; });
+    page.call("webLoadFinish");
+    EXPECT_EQ(loads, 1);
+
+    page.call("registPushUIEventHandler", {{"handler", "onPush"}});
+    EXPECT_EQ(full->hooks, QStringList{"push:onPush"});
+    full.reset();
+    expectAnswers({{"registPushUIEventHandler", R"({"handler": "onPush"})", "null"}});
+}
+
+} // namespace
