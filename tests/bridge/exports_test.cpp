@@ -1,0 +1,258 @@
+#include "tests/bridge/bridgetest.h"
+
+#include <zeb/dirs.h>
+#include <zeb/profile.h>
+
+#include <QFileDialog>
+#include <QJsonDocument>
+#include <QStandardPaths>
+
+#include <sys/resource.h>
+
+#include <csignal>
+
+namespace {
+
+/// While it lives, the disk is full for any file that reaches that size.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t size)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_previous);
+        const rlimit limit{size, m_previous.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_previous); }
+
+private:
+    rlimit m_previous{};
+};
+
+constexpr char kWriteFailed[] = "something wrong occurs, write file failed";
+
+} // namespace
+
+class Export : public BridgeTest
+{
+protected:
+    QJsonObject exportArgs(const QString &path) const
+    {
+        return {{"url", server.url("/plan.png")},
+                {"savefilename", percentEncoded(path)},
+                {"callback", "done"}};
+    }
+
+    QJsonValue exportTo(const QString &path, bool replace = true)
+    {
+        QJsonObject args = exportArgs(path);
+        args.insert("replace", replace);
+        return callWithCallback("downloadOptimized", args);
+    }
+
+    /// The server sends the first part of the file, and then nothing.
+    void stallTheServer()
+    {
+        server.on("GET /plan.png", heldBy(Gate(), bytes(QByteArray(1 << 20, 'x')), 100'000));
+    }
+
+    [[nodiscard]] bool waitForPartialFile()
+    {
+        return waitFor([this] { return QFileInfo(target + ".fbltmp").size() > 0; });
+    }
+
+    void expectOnlyTheOldFile()
+    {
+        EXPECT_EQ(readFile(target), "old");
+        EXPECT_EQ(filesBeside(target), QStringList{"my plan.png"});
+    }
+
+    const QString target = writeFile("my plan.png", "old");
+};
+
+TEST_F(Export, ReplacesTheTargetOrTakesTheNextFreeName)
+{
+    openView();
+    writeFile("my plan(1).png", "other");
+
+    EXPECT_EQ(exportTo(target, false)["path"], scratchPath("my plan(2).png"));
+    EXPECT_EQ(readFile(target), "old");
+
+    EXPECT_EQ(exportTo(target), (QJsonObject{{"result", "ok"}, {"path", target}}));
+    EXPECT_EQ(readFile(target), "new");
+    EXPECT_EQ(filesBeside(target).size(), 3);
+}
+
+TEST_F(Export, FollowsRedirectsAndCarriesNoCookie)
+{
+    openEditor();
+    editor.call("rename", {{"fileid", "7"}});
+    server.on("GET /plan.png", redirectTo(server.url("/real.png")));
+    server.on("GET /real.png", bytes("real"));
+
+    EXPECT_EQ(exportTo(target)["result"], "ok");
+    EXPECT_EQ(readFile(target), "real");
+    for (const HttpRequest &request : server.requests("GET /*.png"))
+        EXPECT_EQ(request.headers["cookie"], "");
+}
+
+TEST_F(Export, RefusesWhatItCannotSave)
+{
+    openView();
+    for (const QString &name :
+         {QString("a.PNG"), QString("png"), QString::fromUtf8("a.sh\0.png", 9)})
+        EXPECT_EQ(editor.call("downloadOptimized", exportArgs(scratchPath() + '/' + name)),
+                  failedBecause("unsupported export format"));
+    EXPECT_EQ(editor.call("downloadOptimized", exportArgs("")),
+              failedBecause("file name is empty"));
+    EXPECT_EQ(exportTo(scratchPath("missing/a.png")), failedBecause(kWriteFailed));
+    expectOnlyTheOldFile();
+
+    writeFile("folder.png/content", "kept");
+    EXPECT_EQ(exportTo(scratchPath("folder.png")),
+              failedBecause("something wrong occurs, rename file failed!"));
+    EXPECT_EQ(filesBeside(target), (QStringList{"folder.png", "my plan.png"}));
+}
+
+TEST_F(Export, KeepsTheOldFileWhenTheTransferBreaks)
+{
+    openView();
+    const QList<QPair<HttpReply, QString>> cases{{cutOffAfter(1000), "network error"},
+                                                 {json("sorry", 500), "network error"},
+                                                 {redirectTo("/plan.png"), "network error"},
+                                                 {bytes(""), "export file is not exist"}};
+    for (const auto &[reply, reason] : cases) {
+        server.on("GET /plan.png", reply);
+        EXPECT_EQ(exportTo(target), failedBecause(reason));
+        EXPECT_EQ(editor.received("done").size(), 1);
+        expectOnlyTheOldFile();
+    }
+}
+
+TEST_F(Export, KeepsTheOldFileWhenTheDiskIsFull)
+{
+    openView();
+    // Large, since the limit also holds for the browser's shared memory.
+    constexpr int kRoom = 24 << 20;
+    const QByteArray tooMuch(kRoom + 1, 'x');
+    server.on("GET /plan.png", bytes(tooMuch));
+    const FileSizeLimit limit(kRoom);
+
+    EXPECT_EQ(exportTo(target), failedBecause(kWriteFailed));
+    expectOnlyTheOldFile();
+
+    KxWebViewJSContext image;
+    image.parse({}, {}, {{"imagepath", target}, {"imagedata", QString(tooMuch.toBase64())}});
+    bridge->handleMethod("saveBase64Img", image, true);
+    EXPECT_EQ(image.result()["reason"], kWriteFailed);
+    expectOnlyTheOldFile();
+}
+
+TEST_F(Export, KeepsTheOldFileWhenCancelledOrClosed)
+{
+    openView();
+    stallTheServer();
+    editor.start("downloadOptimized", exportArgs(target));
+    ASSERT_TRUE(waitForPartialFile());
+    EXPECT_EQ(editor.call("downloadOptimized", exportArgs(scratchPath("b.png"))),
+              failedBecause("download task is running!"));
+
+    editor.call("cancelDownloadTask");
+    EXPECT_EQ(editor.waitForCallback("done"),
+              parsed(R"({"result": "canceled", "reason": "download has been canceled!"})"));
+    expectOnlyTheOldFile();
+
+    editor.start("downloadOptimized", exportArgs(target));
+    ASSERT_TRUE(waitForPartialFile());
+    delete view;
+    expectOnlyTheOldFile();
+}
+
+TEST_F(Export, KeepsTheOldFileWhenTheShellIsKilledAndThenStartsAfresh)
+{
+    stallTheServer();
+    server.on("GET /editor", html("<script>vireo.call('downloadOptimized', "
+                                  + QJsonDocument(exportArgs(target)).toJson() + ")</script>"));
+    QProcess shell;
+    shell.start(zeb::dirs::frameworks("vireo"),
+                {"--profile", zeb::profile::path(), "plugin://pageSketchery_Mind?7&5"});
+    ASSERT_TRUE(waitForPartialFile()) << shell.readAllStandardError().data();
+    shell.kill();
+    ASSERT_TRUE(shell.waitForFinished());
+    EXPECT_EQ(readFile(target), "old");
+
+    serveEverything();
+    openView();
+    EXPECT_EQ(exportTo(target)["result"], "ok");
+    EXPECT_EQ(readFile(target), "new");
+    EXPECT_EQ(filesBeside(target), QStringList{"my plan.png"});
+}
+
+TEST_F(Export, SavesAnImageOrTouchesNothing)
+{
+    openView();
+    const auto save = [this](const QString &path, const QString &data, bool replace = true) {
+        return editor.call(
+            "saveBase64Img",
+            {{"imagepath", percentEncoded(path)}, {"imagedata", data}, {"replace", replace}});
+    };
+    EXPECT_EQ(save("", "bmV3"), failedBecause("image file name is empty"));
+    EXPECT_EQ(save(target, ""), failedBecause("download data length is zero!"));
+    EXPECT_EQ(save(target, "!!!"), failedBecause("download data length is zero!"));
+    EXPECT_EQ(save(scratchPath("a.jpeg"), "bmV3"),
+              failedBecause("unsupported image export format"));
+    expectOnlyTheOldFile();
+
+    EXPECT_EQ(save(target, "bmV3", false)["path"], scratchPath("my plan(1).png"));
+    EXPECT_EQ(save(QString(target).replace('/', '\\'), "bmV3")["path"], target);
+    EXPECT_EQ(readFile(target), "new");
+}
+
+TEST_F(Export, RemembersAFolderForEachTypeOfDiagram)
+{
+    openView();
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    chooseInFileDialog(scratchPath());
+    EXPECT_EQ(editor.call("selectDownloadDirPath", {{"type", "flow"}})["path"], scratchPath());
+    chooseInFileDialog({});
+    EXPECT_EQ(editor.call("selectDownloadDirPath", {{"type", "flow"}})["path"], scratchPath());
+
+    delete view;
+    openView();
+    for (const auto &[type, folder] :
+         {std::pair{"flow", scratchPath()}, {"mind", desktop}, {"Flow", desktop}})
+        EXPECT_EQ(editor.call("getDownloadDefaultPath", {{"type", type}})["defaultpath"], folder);
+}
+
+TEST_F(Export, ADownloadGoesWhereTheUserSays)
+{
+    openEditor();
+    const QJsonObject args{{"url", server.url("/plan.png")},
+                           {"showDialog", true},
+                           {"filename", "a%20b.png"},
+                           {"filter", percentEncoded("Pictures (*.png)")},
+                           {"openAfterDownloaded", true}};
+
+    EXPECT_EQ(editor.call("download", {{"url", args["url"]}}), QJsonValue());
+    whenShown<QFileDialog>([](QFileDialog &dialog) {
+        EXPECT_EQ(dialog.nameFilters(), QStringList{"Pictures (*.png)"});
+        EXPECT_TRUE(dialog.selectedFiles().value(0).endsWith("/a b.png"));
+        dialog.reject();
+    });
+    EXPECT_EQ(editor.call("download", args), failedBecause("file name is empty"));
+
+    server.on("GET /plan.png", json("sorry", 500));
+    chooseInFileDialog(target);
+    EXPECT_EQ(callWithCallback("download", args)["result"], "failed");
+    EXPECT_EQ(monitorRecords().last()["message"], "url:" + server.url("/plan.png") + ",msg:sorry");
+    expectOnlyTheOldFile();
+
+    serveEverything();
+    chooseInFileDialog(target);
+    EXPECT_EQ(callWithCallback("download", args),
+              (QJsonObject{{"result", "ok"}, {"path", target}}));
+    EXPECT_EQ(readFile(target), "new");
+    ASSERT_EQ(shellCalls("notifyOpenFiles").size(), 1);
+    EXPECT_EQ(shellCalls("notifyOpenFiles")[0]["files"], QJsonArray{target});
+}

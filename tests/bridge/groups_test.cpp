@@ -1,0 +1,125 @@
+#include "tests/bridge/bridgetest.h"
+
+using Groups = BridgeTest;
+
+TEST_F(Groups, ACompanyFindsItsGroupThroughItsWorkspace)
+{
+    switchToCompany("42");
+    server.on(kCompanyGroupRoute, json(R"({"groups": [{"type": "normal", "group_id": 1},
+        {"type": "corpspecial", "group_id": 9007199254740993}]})"));
+    openView();
+
+    EXPECT_EQ(editor.call("getFiles", {{"from", 0}, {"count", "20"}}),
+              parsed(R"({"result": "ok", "files": [{"id": 7}]})"));
+
+    const HttpRequest lookup = server.requests(kCompanyGroupRoute).value(0);
+    EXPECT_EQ(lookup.path, "//groups/v1/companies/42/users/self/groups/private");
+    EXPECT_EQ(lookup.headers["cookie"], accountCookie());
+    EXPECT_EQ(server.requests(kWorkspacesRoute).value(0).headers["cookie"], accountCookie());
+    EXPECT_EQ(server.requests(kListRoute).value(0).target,
+              "/api/v3/groups/9007199254740993/files?groupid=9007199254740993&offset=0&count=20");
+}
+
+TEST_F(Groups, ACompanyWithoutAWorkspaceFallsBackToThePrivateGroup)
+{
+    switchToCompany("42");
+    server.on(kWorkspacesRoute, json(R"({"code": 17, "msg": "100%1 down"})", 500));
+    openView();
+
+    EXPECT_EQ(editor.call("getFiles")["result"], "ok");
+    EXPECT_EQ(server.requests(kPrivateGroupRoute).size(), 1);
+    EXPECT_TRUE(
+        monitorRecords().value(0)["message"].toString().endsWith(",code:17,msg:100%1 down"));
+}
+
+TEST_F(Groups, CallsStayParkedUntilAReplyBringsAGroup)
+{
+    switchToCompany("42");
+    openView();
+    const QList<HttpReply> useless{json(R"({"groups": [{"type": "normal", "group_id": 1}]})"),
+                                   json(R"({"groups": [7, {"type": "corpspecial"}]})"),
+                                   json(R"({"result": "ok", "group": []})"),
+                                   json(R"({"result": "OK", "group": {"groupid": "5"}})"),
+                                   json("\xff{"),
+                                   json(""),
+                                   json("{}", 500),
+                                   cutOffAfter(10)};
+    QList<int> tickets;
+    for (const HttpReply &reply : useless) {
+        server.on(kCompanyGroupRoute, reply);
+        tickets << editor.start("del", {{"fileid", tickets.size()}});
+        ASSERT_TRUE(waitForRequests(kCompanyGroupRoute, tickets.size()) && waitForLookups());
+    }
+    setDomain("plus", ScriptedServer::refusingUrl());
+    tickets << editor.start("del", {{"fileid", tickets.size()}});
+    ASSERT_TRUE(waitForRequests(kWorkspacesRoute, tickets.size()) && waitForLookups());
+    EXPECT_EQ(server.requests(kCompanyGroupRoute).size(), useless.size());
+    EXPECT_TRUE(server.requests(kDeleteRoute).isEmpty());
+
+    setDomain("plus", server.url());
+    serveEverything();
+    EXPECT_EQ(editor.call("getFiles")["result"], "ok");
+    for (int i = 0; i < tickets.size(); ++i) {
+        EXPECT_EQ(editor.answer(tickets[i])["result"], "ok");
+        EXPECT_EQ(server.requests(kDeleteRoute).value(i).path,
+                  "/api/v3/groups/6/files/" + QString::number(i));
+    }
+}
+
+TEST_F(Groups, AReplyThatArrivesDuringAReplayedDeletionRepeatsNothing)
+{
+    const HttpReply group = json(R"({"result": "ok", "group": {"groupid": "5"}})");
+    Gate firstLookup, secondLookup, deletion;
+    server.on(kDeleteRoute, heldBy(deletion, json("{}")));
+    openView();
+
+    server.on(kPrivateGroupRoute, heldBy(firstLookup, group));
+    const int deleted = editor.start("del", {{"fileid", "7"}});
+    ASSERT_TRUE(waitForRequests(kPrivateGroupRoute));
+    server.on(kPrivateGroupRoute, heldBy(secondLookup, group));
+    const int created = editor.start("newFile", {{"name", "A.skm"}});
+    ASSERT_TRUE(waitForRequests(kPrivateGroupRoute, 2));
+
+    when([&] { return !server.requests(kDeleteRoute).isEmpty(); }, [&] { secondLookup.open(); });
+    when([&] { return bridge->findChildren<QNetworkAccessManager *>().size() < 2; },
+         [&] { deletion.open(); });
+    firstLookup.open();
+
+    EXPECT_EQ(editor.answer(deleted)["result"], "ok");
+    EXPECT_EQ(editor.answer(created)["result"], "ok");
+    EXPECT_EQ(server.requests(kDeleteRoute).size(), 1);
+    EXPECT_EQ(server.requests(kCreateRoute).size(), 1);
+}
+
+TEST_F(Groups, TheGroupOfThePreviousAccountIsNeverUsed)
+{
+    openView("5");
+    switchToCompany("0");
+    Gate lookup;
+    server.on(kPrivateGroupRoute,
+              heldBy(lookup, json(R"({"result": "ok", "group": {"groupid": "5"}})")));
+    const int listed = editor.start("getFiles");
+    ASSERT_TRUE(waitForRequests(kPrivateGroupRoute));
+
+    switchToCompany("42");
+    lookup.open();
+
+    EXPECT_EQ(editor.answer(listed)["result"], "ok");
+    ASSERT_EQ(server.requests(kListRoute).size(), 1);
+    EXPECT_EQ(server.requests(kListRoute)[0].path, "/api/v3/groups/6/files");
+}
+
+TEST_F(Groups, AParkedCreationLearnsThatTheUserHasSignedOut)
+{
+    openView();
+    Gate lookup;
+    server.on(kPrivateGroupRoute, heldBy(lookup, json("{}")));
+    const int created = editor.start("newFile", {{"name", "A.skm"}});
+    ASSERT_TRUE(waitForRequests(kPrivateGroupRoute));
+
+    app->getAccountSDK()->logout();
+    lookup.open();
+
+    EXPECT_EQ(editor.answer(created), parsed(R"({"result": "failed", "logined": false,
+                                                 "description": "user not logined"})"));
+}

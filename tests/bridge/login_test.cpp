@@ -1,0 +1,86 @@
+#include "tests/bridge/bridgetest.h"
+
+class Login : public BridgeTest
+{
+protected:
+    QStringList reportedErrors(const QString &field) const
+    {
+        QStringList values;
+        for (const QJsonObject &event : events("fabel_sketchery_accounterror"))
+            values << event[field].toString("missing");
+        return values;
+    }
+};
+
+TEST_F(Login, TellsThePageWhoIsSignedIn)
+{
+    setProfileValue("account.ini", "account/privileges", "mind_function");
+    setProfileValue("account.ini", "products/40", 1900000000);
+    server.on(kUserRecordRoute, json(R"({"data": {"pic": "p.png",
+        "vip": {"enabled": true, "expire_time": 4102444800, "memberid": 40, "name": "Pro"}}})"));
+    openView();
+
+    const QJsonValue expected = parsed(R"({
+        "logined": true, "userid": "1001", "nickname": "Local User", "email": "user@example.com",
+        "usertype": "40", "accountid": "a1", "encrypted_session": "the-session",
+        "portraitUrl": "p.png", "privileges": ["mind_function"],
+        "vip": {"enabled": [], "expire_time": 4102444800, "has_ad": 0, "memberid": 40, "name": "Pro"},
+        "skus": [{"sku_key": "40", "expire_time": 1900000000}]})");
+    EXPECT_EQ(editor.call("sketcheryCheckLogined"), expected);
+    EXPECT_EQ(editor.evaluate("__SKETCHERY__.encrypted_session"), "the-session");
+
+    EXPECT_EQ(editor.call("sketcheryCheckLogined"), expected);
+    EXPECT_EQ(server.requests(kSessionRoute).size(), 1);
+}
+
+TEST_F(Login, WorksAgainstTheLocalServicesSignedInAndOut)
+{
+    useLocalServices();
+    openView();
+    const QJsonValue signedIn = editor.call("sketcheryCheckLogined");
+    EXPECT_NE(signedIn["encrypted_session"].toString(), "");
+    EXPECT_TRUE(signedIn["result"].isUndefined());
+
+    app->getAccountSDK()->logout();
+    const QJsonValue signedOut = editor.call("sketcheryCheckLogined");
+    EXPECT_EQ(signedOut["logined"], false);
+    EXPECT_TRUE(signedOut["encrypted_session"].isUndefined());
+}
+
+TEST_F(Login, AsksForTheSessionOnceMoreBeforeItFails)
+{
+    server.on(kSessionRoute, json("", 500));
+    openView();
+
+    EXPECT_EQ(editor.call("sketcheryCheckLogined")["result"], "failed");
+    EXPECT_EQ(reportedErrors("retry"), (QStringList{"1", "0"}));
+    EXPECT_EQ(reportedErrors("error_pos"), (QStringList{"account_id", "account_id"}));
+    EXPECT_EQ(reportedErrors("http_status"), (QStringList{"500", "500"}));
+}
+
+TEST_F(Login, ReportsAFailedUserRecordWithoutTheSession)
+{
+    server.on(kUserRecordRoute, json("", 503));
+    openView();
+
+    EXPECT_EQ(editor.call("sketcheryCheckLogined")["result"], "failed");
+    EXPECT_EQ(reportedErrors("error_pos"), (QStringList{"more_info", "more_info"}));
+    EXPECT_EQ(reportedErrors("account_id"), (QStringList{"a1", "a1"}));
+    EXPECT_EQ(reportedErrors("encrypted_session"), (QStringList{"", ""}));
+
+    server.on(kUserRecordRoute, html());
+    EXPECT_EQ(editor.call("sketcheryCheckLogined")["result"], "failed");
+}
+
+TEST_F(Login, EscapesTheNicknameForACallerWithoutBase64)
+{
+    setProfileValue("account.ini", "account/nickname", "\"A\\\n\aB");
+    openView();
+    EXPECT_EQ(editor.call("sketcheryCheckLogined")["nickname"], "\"A\\\n\aB");
+
+    KxWebViewJSContext context;
+    context.parse({}, "done", {});
+    context.setProperty("isResultBase64", false);
+    bridge->handleMethod("sketcheryCheckLogined", context, true);
+    EXPECT_EQ(editor.waitForCallback("done")["nickname"], R"(\"A\\\nB)");
+}

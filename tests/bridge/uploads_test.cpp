@@ -1,0 +1,103 @@
+#include "tests/bridge/bridgetest.h"
+
+class Upload : public BridgeTest
+{
+protected:
+    QJsonValue upload() { return callWithCallback("uploadLocalFile", {{"localPath", file}}); }
+
+    const QByteArray content = QByteArray(1 << 20, 'x');
+    const QString file = writeFile("notes.v2.txt", content);
+};
+
+TEST_F(Upload, SendsTheFileInThreeSignedSteps)
+{
+    openView();
+    EXPECT_EQ(upload(), parsed(R"({"result": "ok", "uploadFileId": "f1"})"));
+
+    const HttpRequest link = server.requests(kUploadLinkRoute).value(0);
+    const HttpRequest put = server.requests(kUploadRoute).value(0);
+    const HttpRequest finish = server.requests(kUploadFinishRoute).value(0);
+    EXPECT_EQ(object(link.body),
+              (QJsonObject{{"business_type", "ai_mind_map"},
+                           {"file_size", content.size()},
+                           {"file_md5", QString(toolOutput("md5sum", {file}).left(32))},
+                           {"file_name", "notes.v2.txt"},
+                           {"file_type", "txt"}}));
+    EXPECT_TRUE(put.body == content);
+    EXPECT_EQ(put.headers["x-amz-acl"], "private");
+    EXPECT_EQ(object(finish.body), object(R"({"business_type": "ai_mind_map", "file_id": "f1"})"));
+    EXPECT_NE(link.headers["x-client-request-id"], finish.headers["x-client-request-id"]);
+}
+
+TEST_F(Upload, IsAcceptedByTheLocalHubOnlyWhileSignedIn)
+{
+    useLocalServices();
+    openView();
+    EXPECT_NE(upload()["uploadFileId"].toString(), "");
+
+    app->getAccountSDK()->logout();
+    EXPECT_EQ(upload(), errorBecause("upload request failed."));
+}
+
+TEST_F(Upload, AnswersExactlyOnceWhicheverStepFails)
+{
+    openView();
+    const struct
+    {
+        const char *route;
+        HttpReply reply;
+        QJsonObject expected;
+    } cases[] = {
+        {kUploadLinkRoute, json("{}", 500), errorBecause("upload request failed.")},
+        {kUploadLinkRoute, json(R"({"data": []})"), errorBecause("service not return data.")},
+        {kUploadLinkRoute, json(R"({"data": {}})"), errorBecause("service not return data.")},
+        {kUploadLinkRoute,
+         json(R"({"data": {"file_id": "known", "upload_link": "http://a/"}})"),
+         {{"result", "ok"}, {"uploadFileId", "known"}}},
+        {kUploadLinkRoute, uploadLinkTo("file:///x"), errorBecause("putRequest create failed.")},
+        {kUploadLinkRoute, uploadLinkTo(ScriptedServer::refusingUrl()),
+         errorBecause("putFile request failed.")},
+        {kUploadRoute, json("", 403), errorBecause("putFile request failed.")},
+        {kUploadFinishRoute, json("", 500), errorBecause("finish request failed.")},
+    };
+    QJsonArray expectedAnswers;
+    for (const auto &[route, reply, expected] : cases) {
+        serveEverything();
+        server.on(route, reply);
+        EXPECT_EQ(editor.call("uploadLocalFile", {{"localPath", file}, {"callback", "done"}}),
+                  QJsonValue());
+        editor.waitForCallback("done", expectedAnswers.size());
+        expectedAnswers << expected;
+    }
+    EXPECT_EQ(editor.received("done"), expectedAnswers);
+}
+
+TEST_F(Upload, RefusesAtOnceWhatCannotBeSent)
+{
+    openView();
+    const auto start = [this](const QString &path, const QJsonValue &limit = 1) {
+        return editor.call("uploadLocalFile",
+                           {{"callback", "done"}, {"localPath", path}, {"sizeLimit", limit}});
+    };
+    EXPECT_EQ(editor.call("uploadLocalFile"), errorBecause("uploadCallback is empty."));
+    EXPECT_EQ(start(""), errorBecause("localPath is empty."));
+    for (const QString &path : {scratchPath("missing"), scratchPath(), QString("/dev/zero")})
+        EXPECT_EQ(start(path), errorBecause("localFile open failed."));
+    EXPECT_EQ(start(writeFile("large", content + 'x'))["errorcode"], 1);
+    EXPECT_EQ(start(file, "many")["errorcode"], 1);
+    EXPECT_TRUE(server.requests("POST *").isEmpty());
+
+    for (const double limit : {1., 2048., 4096., 1e300})
+        EXPECT_EQ(start(file, limit), QJsonValue()) << limit;
+
+    setDomain("personalaibus", "");
+    EXPECT_EQ(start(file), errorBecause("domainUrl is empty."));
+}
+
+TEST_F(Upload, NeedsTheNetworkModule)
+{
+    removePlugin("knetwork");
+    openView();
+    EXPECT_EQ(editor.call("uploadLocalFile", {{"callback", "done"}, {"localPath", file}}),
+              errorBecause("Network manager create failed."));
+}
