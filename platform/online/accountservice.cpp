@@ -44,7 +44,8 @@ void addAccountService(Router &router)
 
     // The clients send two slashes here.
     router.get(
-        R"(//groups/v1/companies/(\d+)/users/self/groups/private)", [](const Request &request) {
+        // The address has two slashes, of which QtNetwork sends one.
+        R"(//?groups/v1/companies/(\d+)/users/self/groups/private)", [](const Request &request) {
             if (Account::byCookie(request).companyId != request.part(1).toLongLong())
                 throw Refusal{403, "notCompanyMember", "You are not a member of this company."};
             return Reply::ok({{"groups", QJsonArray{QJsonObject{{"type", "corpspecial"},
