@@ -2,9 +2,9 @@
 
 #include <tsulite/app/jsonhelper.h>
 
-#include <QCborValue>
 #include <QJsonDocument>
 #include <QNetworkReply>
+#include <QVariant>
 
 ServiceReply::ServiceReply(const QByteArray &body)
 {
@@ -36,8 +36,9 @@ QJsonObject ServiceReply::refusal(const QString &messageKey) const
 
 QString textOf(const QJsonValue &value)
 {
-    if (const QCborValue exact = QCborValue::fromJsonValue(value); exact.isInteger())
-        return QString::number(exact.toInteger());
+    // Every other way out of a QJsonValue passes through a double.
+    if (const QVariant exact = value.toVariant(); exact.type() == QVariant::LongLong)
+        return exact.toString();
     return JsonHelper::convertJsonValueToString(JsonHelper::convertQJsonToJsonCpp(value));
 }
 
