@@ -7,6 +7,7 @@
 #include "service/servicereply.h"
 
 #include <QFileInfo>
+#include <QNetworkCookieJar>
 
 namespace {
 
@@ -50,8 +51,8 @@ QNetworkRequest exportRequest(const QString &url)
     QNetworkRequest request{QUrl(url)};
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
-    // The manager's jar holds the account's cookies once a diagram has been renamed.
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    // Only an uncompressed body can be held against the length that it announced.
+    request.setRawHeader("Accept-Encoding", "identity");
     return request;
 }
 
@@ -108,6 +109,7 @@ void KVireoSketcheryAPI::downloadOptimized(KxWebViewJSContext &context)
     m_export.partialFile.setFileName(target + kPartialSuffix);
     m_export.partialFile.remove(); // An earlier crash may have left one.
 
+    m_network.setCookieJar(new QNetworkCookieJar); // A rename leaves the account's cookies in it.
     m_export.reply = m_network.get(exportRequest(textArg(context, "url")));
     m_export.reply->setReadBufferSize(kReadBufferSize);
     connect(m_export.reply, &QNetworkReply::readyRead, this, &KVireoSketcheryAPI::onReadyRead);
@@ -116,11 +118,9 @@ void KVireoSketcheryAPI::downloadOptimized(KxWebViewJSContext &context)
     connect(m_export.reply, &QNetworkReply::errorOccurred, this, &KVireoSketcheryAPI::onError);
 }
 
-void KVireoSketcheryAPI::cancelDownloadTask(KxWebViewJSContext &context)
+void KVireoSketcheryAPI::cancelDownloadTask(KxWebViewJSContext &)
 {
-    closeDownloadReply();
-    context.parse({}, m_export.callback, {});
-    answerPlainly(context, {{"result", "canceled"}, {"reason", "download has been canceled!"}});
+    replyDownloadResult({{"result", "canceled"}, {"reason", "download has been canceled!"}});
 }
 
 void KVireoSketcheryAPI::onReadyRead()
@@ -184,7 +184,8 @@ void KVireoSketcheryAPI::closeDownloadReply()
     if (!reply)
         return;
     reply->disconnect(this);
-    reply->abort();
+    if (reply->error() == QNetworkReply::NoError) // A reply must not fail twice.
+        reply->abort();
     reply->deleteLater();
     m_export.partialFile.remove();
 }
