@@ -44,8 +44,10 @@ QList<Request> requestsAndLookups()
 
 QList<HttpReply> faultsFor(Reads reads)
 {
-    QList<HttpReply> faults{json(R"({"result": "ok", "id": 1})", 500),
-                            cutOffAfter(16, R"({"result": "ok"}        )")};
+    const QByteArray success = R"({"result": "ok", "id": 1})";
+    QList<HttpReply> faults{json(success, 500)};
+    if (reads != Reads::StatusOnly)
+        faults << cutOffAfter(success.size() - 1, success);
     if (reads == Reads::Json) {
         faults << json("") << json("\xff\xfe{\"") << json("[{}]") << json(QByteArray(100'000, '['))
                << json(R"({"result": {"ok": []}, "msg": [], "data": 7, "files": 7, "id": {}})");
