@@ -41,7 +41,8 @@ TEST_P(DocumentsOnTheLocalDrive, AreCreatedListedRenamedAndDeleted)
     KVireoSketcheryPage *page = currentDiagram();
     ASSERT_TRUE(page);
     PageDriver diagram(page);
-    ASSERT_TRUE(diagram.waitForPage("file_id=" + fileId));
+    ASSERT_TRUE(diagram.waitUntil("document.title === 'R&D 100%+'"));
+    ASSERT_TRUE(waitFor([page] { return page->initialSubPage()->windowTitle() == "R&D 100%+"; }));
     EXPECT_EQ(diagram.call("rename", {{"fileid", fileId}, {"fname", "Q&A v1.2.skm"}}),
               parsed(R"({"result": "ok", "newname": "Q&A v1.2"})"));
     EXPECT_EQ(page->initialSubPage()->windowTitle(), "Q&A v1.2");

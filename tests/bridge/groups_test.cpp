@@ -48,12 +48,12 @@ TEST_F(Groups, CallsStayParkedUntilAReplyBringsAGroup)
     for (const HttpReply &reply : useless) {
         server.on(kCompanyGroupRoute, reply);
         tickets << editor.start("del", {{"fileid", tickets.size()}});
-        ASSERT_TRUE(waitForRequests(kCompanyGroupRoute, tickets.size()) && waitForLookups());
+        ASSERT_TRUE(waitForRequests(kWorkspacesRoute, tickets.size()) && waitForLookups());
     }
     setDomain("plus", ScriptedServer::refusingUrl());
     tickets << editor.start("del", {{"fileid", tickets.size()}});
     ASSERT_TRUE(waitForRequests(kWorkspacesRoute, tickets.size()) && waitForLookups());
-    EXPECT_EQ(server.requests(kCompanyGroupRoute).size(), useless.size());
+    EXPECT_EQ(server.requests(kWorkspacesRoute).size(), tickets.size());
     EXPECT_TRUE(server.requests(kDeleteRoute).isEmpty());
 
     setDomain("plus", server.url());
