@@ -155,12 +155,18 @@ void KLiteContentDlg::reject()
     onCloseButtonClicked();
 }
 
-void KLiteContentDlg::showEvent(QShowEvent *event)
+/// Settles the geometry before the native window exists. On X11, a frameless window that is moved
+/// just before it is mapped can be left with a wrong idea of where it is.
+void KLiteContentDlg::setVisible(bool visible)
 {
-    // Qt would measure the wrapping texts at the width that they prefer, not at the fixed one.
-    if (layout()->hasHeightForWidth())
-        setFixedHeight(layout()->totalHeightForWidth(width()));
-    QDialog::showEvent(event);
+    if (visible && !isVisible()) {
+        ensurePolished();
+        layout()->activate();
+        const bool wraps = layout()->hasHeightForWidth();
+        setFixedHeight(wraps ? layout()->totalHeightForWidth(width()) : sizeHint().height());
+        adjustPosition(parentWidget());
+    }
+    QDialog::setVisible(visible);
 }
 
 void KLiteContentDlg::paintEvent(QPaintEvent * /*event*/)

@@ -29,6 +29,8 @@ public:
     void setLeftButtonText(const QString &text);
     void setRightButtonText(const QString &text);
 
+    void setVisible(bool visible) override;
+
 public slots:
     virtual void onLeftButtonClicked();
     virtual void onRightButtonClicked();
@@ -36,7 +38,6 @@ public slots:
     void reject() override;
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;

@@ -88,10 +88,10 @@ void KLiteToastWidget::show(QWidget *anchor, Qt::Alignment alignment)
     anchor->installEventFilter(this);
     anchor->window()->installEventFilter(this);
 
-    winId(); // Creates the window, which must know what to stay above before it is shown.
-    windowHandle()->setTransientParent(anchor->window()->windowHandle());
     adjustSize();
     place();
+    winId(); // Creates the window, which must know what to stay above before it is shown.
+    windowHandle()->setTransientParent(anchor->window()->windowHandle());
     setWindowOpacity(0);
     QFrame::show();
     fadeTo(1, m_showUpDuration);
