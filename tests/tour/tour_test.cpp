@@ -71,7 +71,7 @@ protected:
     {
         chooseInFileDialog(m_results);
         m_editor.click("#choose-folder");
-        ASSERT_TRUE(m_editor.waitUntil("exportFolder === '" + m_results + "'"));
+        ASSERT_TRUE(m_editor.waitUntil("$('folder').textContent.endsWith('" + m_results + "')"));
         m_editor.click("#export");
         ASSERT_TRUE(m_editor.waitUntil("exportedFile"));
         EXPECT_GT(QImage(m_results + "/Trip & more.png").width(), 400);

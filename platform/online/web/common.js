@@ -34,7 +34,9 @@ async function ask(method, args = {}) {
 }
 
 async function post(path, body, options = {}) {
-  const response = await fetch(path, { method: "POST", body: JSON.stringify(body), ...options });
+  const response = await fetch(path, { method: "POST", body: JSON.stringify(body), ...options }).catch(() => {
+    throw new Error("The service cannot be reached.");
+  });
   if (!response.ok) checked(await response.json());
   return response;
 }

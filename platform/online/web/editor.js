@@ -9,15 +9,21 @@ const HINTS = {
 let diagram;
 let saving = Promise.resolve();
 let drawing = false;
-let exportFolder;
 let exportedFile;
 
 /** Every change leaves at once, since the tab may close at any moment. The time keeps them in order. */
 function save() {
   diagram.mtime = Math.max(Date.now(), diagram.mtime + 1);
   const body = { text: $("text").value, mtime: diagram.mtime };
-  saving = post(`${api}/content`, body, { keepalive: body.text.length < 4000 });
+  saving = post(`${api}/content`, body, { keepalive: body.text.length < 4000 }).catch((error) => {
+    throw new Error(`The text is not saved. ${error.message}`);
+  });
   return saving;
+}
+
+/** The drive must have the text before it exports or converts it. */
+function saved() {
+  return saving.catch(save);
 }
 
 async function draw() {
@@ -41,9 +47,15 @@ function showName(name) {
   return ask("webFileReady", { fileId, groupId: query.get("group_id"), fileName: name });
 }
 
-function showFolder(folder) {
-  exportFolder = folder;
-  $("folder").textContent = `Exports go to ${folder}`;
+/** Asked for each time, since another tab or the file dialog may have changed it. */
+async function showFolder() {
+  const { defaultpath } = await ask("getDownloadDefaultPath", { type: diagram.type });
+  $("folder").textContent = `Exports go to ${defaultpath}`;
+  return defaultpath;
+}
+
+function fileNameOfDiagram() {
+  return diagram.name.replace(/[\\/:*?"<>|]/g, "_");
 }
 
 function showExporting(running) {
@@ -56,18 +68,20 @@ async function rename() {
   $("name").value = diagram.name;
   if (!name || name === diagram.name) return;
   const answer = await ask("rename", { fileid: fileId, fname: name + EXTENSIONS[diagram.type] });
-  if (answer) await showName(answer.newname);
+  if (!answer) return; // A later call has taken its place.
+  showStatus("Renamed");
+  await showName(answer.newname);
 }
 
 async function exportDiagram() {
-  await saving;
+  await saved();
   const format = $("format").value;
-  const fileName = `${diagram.name.replace(/[\\/:*?"<>|]/g, "_")}.${format}`;
+  const path = `${await showFolder()}/${fileNameOfDiagram()}.${format}`;
   showExporting(true);
   showStatus("Exporting…");
   const refusal = await vireo.call("downloadOptimized", {
     url: `${location.origin}${api}/export.${format}?ticket=${diagram.exportTicket}`,
-    savefilename: encodeURIComponent(`${exportFolder}/${fileName}`),
+    savefilename: encodeURIComponent(path),
     replace: false,
     callback: "onExported",
   });
@@ -88,15 +102,23 @@ async function upload() {
     type: diagram.type, allowMultiSel: false,
   });
   if (choice.result !== "ok") return;
+  await showFolder();
   showStatus("Uploading…");
   await ask("uploadLocalFile", { localPath: choice.data.local[0].path, sizeLimit: 512, callback: "onUploaded" });
 }
 
 window.onUploaded = reporting((answer) => showStatus(`Uploaded as ${checked(answer).uploadFileId}`));
 
+async function createShortcut() {
+  const desktop = (await ask("getDownloadDefaultPath")).defaultpath; // No type, no remembered folder.
+  const name = `${desktop}/${fileNameOfDiagram()}`;
+  if (await ask("createShortcut", { fileid: fileId, type: diagram.type, name }))
+    showStatus("The shortcut was created.");
+}
+
 window.onMenuItemTriggered = ({ id }) => {
   if (id === "DS_Rename") $("name").select();
-  else showStatus("Use “Copy link” in the tab’s menu to share this diagram.");
+  else showStatus("Use “Copy Link” in the tab’s menu to share this diagram.");
 };
 
 async function showReferences() {
@@ -111,13 +133,10 @@ async function showReferences() {
 const ACTIONS = {
   "export": exportDiagram,
   "cancel-export": () => ask("cancelDownloadTask"),
-  "choose-folder": async () => showFolder((await ask("selectDownloadDirPath", { type: diagram.type })).path),
+  "choose-folder": () => ask("selectDownloadDirPath", { type: diagram.type }).then(showFolder),
   "open-export": () => ask("openLocalFile", { filename: encodeURIComponent(exportedFile) }),
-  "convert": () => saving.then(() => ask("openConvertToPptDlg", { params: { sceneEntry: "toolbar" } })),
-  "shortcut": async () => {
-    if (await ask("createShortcut", { fileid: fileId, type: diagram.type, name: diagram.name }))
-      showStatus("The shortcut was created.");
-  },
+  "convert": () => saved().then(() => ask("openConvertToPptDlg", { params: { sceneEntry: "toolbar" } })),
+  "shortcut": createShortcut,
   "upload": upload,
   "ai-reference": showReferences,
   "ai-report": () => ask("openReportDialog", {
@@ -134,10 +153,17 @@ const ACTIONS = {
 function connectControls() {
   for (const [id, action] of Object.entries(ACTIONS)) $(id).onclick = reporting(action);
   document.onclick = (event) => event.target === $("more-button") || ($("more").open = false);
+  document.onkeydown = (event) => {
+    if (event.key !== "Escape") return;
+    $("more").open = false;
+    $("name").value = diagram.name;
+  };
+  window.onfocus = reporting(showFolder);
   $("name").onchange = reporting(rename);
   $("text").oninput = reporting(async () => {
-    await Promise.all([save(), draw()]);
-    showStatus("Saved");
+    const request = save();
+    await Promise.all([request, draw()]);
+    if (request === saving) showStatus("Saved");
   });
   $("text").onkeydown = (event) => {
     if (event.key !== "Tab" || event.shiftKey) return;
@@ -156,7 +182,7 @@ reporting(async () => {
   showStatus(HINTS[diagram.type]);
   const picture = draw();
 
-  showFolder((await ask("getDownloadDefaultPath", { type: diagram.type })).defaultpath);
+  await showFolder();
   await login; // The converter needs the session that this hands to the tab.
   connectControls();
   $("text").disabled = false;
@@ -164,9 +190,9 @@ reporting(async () => {
 
   ask("addToRecentFiles", { fileid: fileId, title: diagram.name, type: diagram.type });
   ask("onMenuItemDataReady", {
-    DS_CopyLink: { text: "Copy link", isVisible: true },
+    DS_CopyLink: { text: "Copy Link", isVisible: true },
     DS_Rename: { text: "Rename", isVisible: true, isNeedActive: true },
-    DS_SendToMyDevice: { text: "Send to my device", isVisible: true },
+    DS_SendToMyDevice: { text: "Send to My Device", isVisible: true },
   });
   await Promise.all([showName(diagram.name), picture]);
 })();

@@ -8,14 +8,20 @@ const { heading, noun, page } = {
 let shownFiles = null;
 let laterRefreshes = [];
 
+/** The second half of a double click neither creates another diagram nor confirms a deletion. */
+const isRepeat = (click) => click.detail > 1;
+
 function cardOf(file) {
   const card = $("card").content.firstElementChild.cloneNode(true);
   card.id = `file-${file.id}`;
   card.querySelector(".name").textContent = file.fname.replace(/\.sk[mf]$/, "");
   card.querySelector(".date").textContent =
     new Date(file.mtime).toLocaleString("en-GB", { dateStyle: "medium", timeStyle: "short" });
-  if (file.thumbnail)
-    card.querySelector(".preview").replaceChildren(Object.assign(new Image(), { src: file.thumbnail }));
+  if (file.thumbnail) {
+    const preview = card.querySelector(".preview");
+    preview.classList.add("drawn");
+    preview.replaceChildren(Object.assign(new Image(), { src: file.thumbnail, alt: "" }));
+  }
 
   card.onclick = reporting(() =>
     ask("common.util.innerOpenUrl", { url: `plugin://${page}?${file.id}&${file.groupid}` }));
@@ -26,10 +32,10 @@ function cardOf(file) {
     remove.classList.toggle("armed", armed);
     remove.textContent = armed ? "Really delete?" : "Delete";
   };
-  card.onmouseleave = () => arm(false);
+  card.onmouseleave = remove.onblur = () => arm(false);
   remove.onclick = reporting(async (event) => {
     event.stopPropagation();
-    if (!remove.classList.contains("armed")) return arm(true);
+    if (isRepeat(event) || !remove.classList.contains("armed")) return arm(true);
     await ask("del", { fileid: String(file.id) });
     await refresh();
   });
@@ -41,10 +47,10 @@ async function refresh() {
   const answer = await ask("getFiles", { from: "0", count: "1000" });
   if (!answer) return; // A later call has taken its place.
   const files = answer.files.filter((file) => file.fname.endsWith(".skm") === (type === "flow"));
+  showStatus(files.length ? "" : `You have no ${noun} yet.`);
   if (JSON.stringify(files) === shownFiles) return;
   shownFiles = JSON.stringify(files);
   $("files").replaceChildren(...files.map(cardOf));
-  showStatus(files.length ? "" : `You have no ${noun} yet.`);
 }
 
 /** The thumbnail of a diagram whose tab has just closed arrives a moment later. */
@@ -69,13 +75,15 @@ async function create(method, name, args = {}) {
 
 $("heading").textContent = document.title = heading;
 $("create").textContent = `New ${noun}`;
-$("create").onclick = reporting(() => create("newFile", `Untitled ${noun}`));
+$("create").onclick = reporting((event) => isRepeat(event) || create("newFile", `Untitled ${noun}`));
 $("sign-in").onclick = () => ask("common.account.login");
 $("import").onclick = () => $("import-file").click();
 $("import-file").onchange = reporting(async () => {
   const [file] = $("import-file").files;
-  const upload = await post("/api/v3/editor/sketchery/imports", { text: await file.text() });
   $("import-file").value = "";
+  const text = await file.text();
+  if (text.includes("\0")) throw new Error("Only a text file can be imported.");
+  const upload = await post("/api/v3/editor/sketchery/imports", { text });
   await create("importFile", file.name.replace(/\.[^.]*$/, ""), { def_temp_id: (await upload.json()).id });
 });
 

@@ -3,6 +3,7 @@
 #include "vireohost/pages/kvireopluginwidgetfactory.h"
 #include "vireohost/services/shellrequests.h"
 #include "vireohost/tabs/kvireosubpage.h"
+#include "vireohost/window/kvireocentralarea.h"
 #include "vireohost/window/shelllook.h"
 
 #include <tsulite/app/kcoreapplication.h>
@@ -40,7 +41,7 @@ protected:
 
 } // namespace
 
-KVireoNewDocsPage::KVireoNewDocsPage(QWidget *parent)
+KVireoNewDocsPage::KVireoNewDocsPage(KVireoCentralArea *parent)
     : KVireoPage(parent)
     , m_choices(new QButtonGroup(this))
     , m_stack(new QStackedLayout)
@@ -56,6 +57,10 @@ KVireoNewDocsPage::KVireoNewDocsPage(QWidget *parent)
     layout->setSpacing(0);
     layout->addWidget(createSwitch());
     layout->addLayout(m_stack, 1);
+
+    // A tab that closes behind this page leaves a new name or thumbnail for the view to pick up.
+    connect(parent, &KVireoCentralArea::pageRemoved, this, &KVireoNewDocsPage::showChosenView,
+            Qt::QueuedConnection);
 
     const KCoreApplication *app = KCoreApplication::instance();
     if (app && app->loginService()) {

@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QPointer>
 
+class KVireoCentralArea;
 class QButtonGroup;
 class QLabel;
 class QStackedLayout;
@@ -16,7 +17,7 @@ class KVireoNewDocsPage : public KVireoPage
     Q_OBJECT
 
 public:
-    explicit KVireoNewDocsPage(QWidget *parent);
+    explicit KVireoNewDocsPage(KVireoCentralArea *parent);
 
     WidgetType widgetType() const override { return NewDocs; }
     QString pageTitle() const override;

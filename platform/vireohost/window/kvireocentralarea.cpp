@@ -17,7 +17,7 @@ using Widget = KVireoPluginWidget;
 
 namespace {
 
-KVireoPage *createShellPage(Widget::WidgetType type, QWidget *parent)
+KVireoPage *createShellPage(Widget::WidgetType type, KVireoCentralArea *parent)
 {
     switch (type) {
     case Widget::NewDocs:
@@ -153,6 +153,7 @@ void KVireoCentralArea::removePage(KVireoPage *page)
     layout()->removeWidget(page);
     if (m_current == page)
         showPage(nullptr);
+    emit pageRemoved();
 }
 
 void KVireoCentralArea::showPage(KVireoPage *page)

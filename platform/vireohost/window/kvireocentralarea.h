@@ -29,6 +29,9 @@ public:
     void setCurrentPage(KVireoPage *page);
     void activeCurrentPage();
 
+signals:
+    void pageRemoved();
+
 private:
     friend class KVireoPage;
     friend class KVireoSubPage;
