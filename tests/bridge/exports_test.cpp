@@ -84,6 +84,29 @@ TEST_F(Export, ReplacesTheTargetOrTakesTheNextFreeName)
     EXPECT_EQ(filesBeside(target).size(), 3);
 }
 
+TEST_F(Export, TheEditorsToolbarWritesFilesThatOtherToolsRead)
+{
+    useLocalServices();
+    openView({}, window());
+    chooseInFileDialog(scratchPath());
+    editor.call("selectDownloadDirPath", {{"type", "flow"}});
+    editor.call("newFile", {{"name", "Road map.skm"}});
+    PageDriver diagram(window()->findChild<KVireoSketcheryPage *>());
+    ASSERT_TRUE(diagram.waitUntil("document.getElementById('folder')?.textContent"));
+
+    for (const auto &[format, type] : {std::pair{"png", "image/png"},
+                                       {"jpg", "image/jpeg"},
+                                       {"svg", "image/svg+xml"},
+                                       {"pdf", "application/pdf"}}) {
+        diagram.evaluate(QString("document.getElementById('format').value = '%1';"
+                                 "document.getElementById('export').click()")
+                             .arg(format));
+        const QString path = scratchPath("Road map.") + format;
+        ASSERT_TRUE(waitFor([&] { return QFile::exists(path); })) << format;
+        EXPECT_EQ(toolOutput("file", {"--brief", "--mime-type", path}).trimmed(), type);
+    }
+}
+
 TEST_F(Export, FollowsRedirectsAndCarriesNoCookie)
 {
     openEditor();
