@@ -50,6 +50,20 @@ TEST_F(WebApp, KeepsWhatWasTypedJustBeforeTheTabClosed)
     }
 }
 
+TEST_F(WebApp, SavesMoreThanTheBrowserLetsOutliveAPage)
+{
+    openSampleFlowchart();
+    editor.evaluate(R"((async () => {
+        $("text").value = "x".repeat(3000);
+        for (let i = 0; i < 50; ++i) await save();
+        await Promise.all(Array.from({length: 50}, save));
+        return "saved";
+    })().catch(String).then(outcome => window.outcome = outcome))");
+
+    ASSERT_TRUE(editor.waitUntil("window.outcome"));
+    EXPECT_EQ(editor.evaluate("outcome"), "saved");
+}
+
 TEST_F(WebApp, TheListShowsTheThumbnailOfATabThatClosedBehindIt)
 {
     KVireoSketcheryPage *page = openSampleFlowchart();

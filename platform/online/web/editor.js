@@ -15,9 +15,11 @@ let exportedFile;
 function save() {
   diagram.mtime = Math.max(Date.now(), diagram.mtime + 1);
   const body = { text: $("text").value, mtime: diagram.mtime };
-  saving = post(`${api}/content`, body, { keepalive: body.text.length < 4000 }).catch((error) => {
-    throw new Error(`The text is not saved. ${error.message}`);
-  });
+  // A request that outlives its page counts against an allowance of 64 KiB until its answer is read.
+  saving = post(`${api}/content`, body, { keepalive: true })
+    .catch(() => post(`${api}/content`, body))
+    .then((response) => response.text())
+    .catch((error) => Promise.reject(new Error(`The text is not saved. ${error.message}`)));
   return saving;
 }
 
@@ -118,7 +120,7 @@ async function createShortcut() {
 
 window.onMenuItemTriggered = ({ id }) => {
   if (id === "DS_Rename") $("name").select();
-  else showStatus("Use “Copy Link” in the tab’s menu to share this diagram.");
+  else showStatus("Use “Copy link” in the tab’s menu to share this diagram.");
 };
 
 async function showReferences() {
@@ -190,9 +192,9 @@ reporting(async () => {
 
   ask("addToRecentFiles", { fileid: fileId, title: diagram.name, type: diagram.type });
   ask("onMenuItemDataReady", {
-    DS_CopyLink: { text: "Copy Link", isVisible: true },
+    DS_CopyLink: { text: "Copy link", isVisible: true },
     DS_Rename: { text: "Rename", isVisible: true, isNeedActive: true },
-    DS_SendToMyDevice: { text: "Send to My Device", isVisible: true },
+    DS_SendToMyDevice: { text: "Send to my device", isVisible: true },
   });
   await Promise.all([showName(diagram.name), picture]);
 })();
