@@ -38,16 +38,13 @@ protected:
 
 TEST_F(WebApp, KeepsWhatWasTypedJustBeforeTheTabClosed)
 {
-    QPointer page = openSampleFlowchart();
-    for (const int length : {10, 200'000}) {
-        editor.evaluate(
-            QString("$('text').value = 'x'.repeat(%1); $('text').oninput(); 0").arg(length));
-        page->initialSubPage()->close();
-        ASSERT_TRUE(waitFor([&] { return !page; }));
+    const QPointer page = openSampleFlowchart();
+    editor.evaluate("$('text').value = 'Last -> words'; $('text').oninput()");
+    page->initialSubPage()->close();
+    ASSERT_TRUE(waitFor([&] { return !page; }));
 
-        page = openSampleFlowchart();
-        EXPECT_EQ(editor.evaluate("$('text').value.length"), length);
-    }
+    openSampleFlowchart();
+    EXPECT_EQ(editor.evaluate("$('text').value"), "Last -> words");
 }
 
 TEST_F(WebApp, SavesMoreThanTheBrowserLetsOutliveAPage)
