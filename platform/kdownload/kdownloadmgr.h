@@ -4,7 +4,9 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 
+class QFile;
 class QNetworkAccessManager;
 
 using TASKID = quint64;
@@ -26,5 +28,6 @@ private:
 
     QNetworkAccessManager *m_network;
     QHash<TASKID, KDownloadParams> m_unattached;
+    QSet<const QFile *> m_partialFiles; ///< Of the living tasks, open or not.
     TASKID m_lastId = 0;
 };

@@ -4,6 +4,7 @@
 #include <QNetworkReply>
 #include <QTimer>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -34,6 +35,8 @@ KDownloadTask::~KDownloadTask()
     }
     if (m_partialFile.isOpen())
         m_partialFile.remove();
+    if (m_manager)
+        m_manager->m_partialFiles.remove(&m_partialFile);
 }
 
 void KDownloadTask::attach(TASKID id, KDownloadMgr *manager)
@@ -51,12 +54,9 @@ void KDownloadTask::run()
         failLater(QNetworkReply::ProtocolUnknownError, "the address is not http or https");
         return;
     }
-    if (!m_params.savePath().isEmpty()) {
-        m_partialFile.setFileName(m_params.savePath() + ".fbltmp");
-        if (!m_partialFile.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-            failLater(kWriteFailed, m_partialFile.errorString());
-            return;
-        }
+    if (!m_params.savePath().isEmpty() && !openPartialFile()) {
+        failLater(kWriteFailed, m_partialFile.errorString());
+        return;
     }
 
     QNetworkAccessManager *network = m_manager->m_network;
@@ -77,6 +77,20 @@ void KDownloadTask::run()
             [this](qint64 received, qint64 total) { emit onProgress(m_id, received, total); });
     // Queued, so that a receiver may delete the task without pulling the reply from under Qt.
     connect(m_reply, &QNetworkReply::finished, this, &KDownloadTask::finish, Qt::QueuedConnection);
+}
+
+bool KDownloadTask::openPartialFile()
+{
+    // Two downloads to one target would mix their bytes in one partial file.
+    const QString usual = m_params.savePath() + ".fbltmp";
+    const QSet<const QFile *> &others = m_manager->m_partialFiles;
+    const bool taken = std::any_of(others.begin(), others.end(), [&usual](const QFile *file) {
+        return file->isOpen() && file->fileName() == usual;
+    });
+    m_partialFile.setFileName(
+        taken ? QString("%1.%2.fbltmp").arg(m_params.savePath(), QString::number(m_id)) : usual);
+    m_manager->m_partialFiles.insert(&m_partialFile);
+    return m_partialFile.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
 }
 
 void KDownloadTask::readAvailable()

@@ -45,6 +45,7 @@ signals:
     void onProgress(TASKID id, qint64 received, qint64 total);
 
 private:
+    bool openPartialFile();
     void readAvailable();
     void finish();
     bool commitFile();
