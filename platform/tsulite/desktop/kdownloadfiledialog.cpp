@@ -1,6 +1,7 @@
 #include "tsulite/desktop/kdownloadfiledialog.h"
 
 #include <QPointer>
+#include <QRegularExpression>
 
 namespace {
 
@@ -20,6 +21,8 @@ QString KDownloadFileDialog::getSaveFileName(QWidget *parent, const QString &cap
 {
     auto *dialog = new QFileDialog(parent, caption, fileName, filter);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
+    // As on Windows, a name without an extension gets the filter's.
+    dialog->setDefaultSuffix(QRegularExpression(R"(\*\.(\w+))").match(filter).captured(1));
     return runAndDelete(dialog);
 }
 
