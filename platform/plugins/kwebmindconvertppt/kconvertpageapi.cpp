@@ -6,6 +6,22 @@
 #include <tsulite/desktop/kdownloadfiledialog.h>
 #include <tsulite/web/kxwebviewcontainer.h>
 
+#include <QSaveFile>
+
+namespace {
+
+/// Replaces the target in one step, and only with an archive, which every presentation is.
+bool storePresentation(const QString &downloaded, const QString &target)
+{
+    QFile in(downloaded);
+    const QByteArray content = in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    QSaveFile out(target);
+    return content.startsWith("PK") && out.open(QIODevice::WriteOnly)
+           && out.write(content) == content.size() && out.commit();
+}
+
+} // namespace
+
 KConvertPageApi::~KConvertPageApi()
 {
     KFabelResNetworkSDK::cancelDownload(m_taskId); // No callable comes after this.
@@ -30,10 +46,12 @@ void KConvertPageApi::savePresentation(KxWebViewJSContext &context)
 
     KFabelResNetworkSDK::cancelDownload(m_taskId);
     m_taskId = KFabelResNetworkSDK::startDownload(
-        {{context.getValue("url").toString()}, path, {}, {}},
-        [this, context, path](auto &&...) {
-            finish(context, "ok");
-            KCoreApplication::instance()->openDocument(path);
+        {{context.getValue("url").toString()}, m_downloads.filePath("presentation"), {}, {}},
+        [this, context, path](const QString &, const kfabelresnetwork::DownloadSuccessInfo &info) {
+            const bool stored = storePresentation(info.filePath, path);
+            finish(context, stored ? "ok" : "error");
+            if (stored)
+                KCoreApplication::instance()->openDocument(path);
         },
         [this](const QString &, int percent) {
             callbackToJS("onProgress", QString::number(percent), false);

@@ -2,6 +2,8 @@
 
 #include <tsulite/script/kxwebviewasynjsobject.h>
 
+#include <QTemporaryDir>
+
 /// The native side of "entry.html".
 class KConvertPageApi : public KxWebViewAsynJSObject
 {
@@ -23,4 +25,5 @@ private:
     void finish(KxWebViewJSContext context, const char *result);
 
     QString m_taskId;
+    QTemporaryDir m_downloads;
 };
