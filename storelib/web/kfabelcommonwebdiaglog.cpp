@@ -3,6 +3,7 @@
 #include <tsulite/lite/klitestyle.h>
 #include <windows.h>
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QStackedLayout>
 
@@ -34,6 +35,15 @@ void KFabelCommonWebDiaglog::onBrowserCreated()
 {
     KFabelCommonDragableWidget::onBrowserCreated();
     connect(webViewContainer(), &KxWebViewContainer::closeExceptionWebPage, this, &QWidget::close);
+}
+
+/// The page passes on its own keys, but it has none while it is still hidden.
+void KFabelCommonWebDiaglog::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Cancel))
+        close();
+    else
+        KFabelCommonDragableWidget::keyPressEvent(event);
 }
 
 void KFabelCommonWebDiaglog::resizeEvent(QResizeEvent * /*event*/)

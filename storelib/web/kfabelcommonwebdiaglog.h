@@ -27,6 +27,7 @@ public:
 
 protected:
     void onBrowserCreated() override;
+    void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private slots:
