@@ -54,6 +54,8 @@ KCoreApplication::KCoreApplication(int &argc, char **argv)
     , m_views(new KCefViewManager(this))
 {
     setOrganizationName(zeb::organization());
+    // Or one native widget in a dialog would make the whole main window's widgets native for good.
+    setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
     setApplicationName(zeb::appName());
     setApplicationVersion(zeb::info::version());
     new KDcInfoC(this);
