@@ -46,6 +46,9 @@ KMindConvertPptDlg::KMindConvertPptDlg(QWidget *parent, const QString &encrypted
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_ShowModal);
     resize(KLiteStyle::dpiScaledSize(900, 580));
+    // A window that moves just as it appears can be left with a wrong idea of where it is, and
+    // would jump when it is dragged.
+    adjustPosition(parent);
     m_webView->setGeometry(rect());
     addCloseButton();
 

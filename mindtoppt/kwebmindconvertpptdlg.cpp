@@ -38,6 +38,7 @@ KWebMindConvertPptDlg::KWebMindConvertPptDlg(QWidget *parent, QString pluginName
     setWindowModality(Qt::ApplicationModal);
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(KLiteStyle::dpiScaledSize(748, 500));
+    placeOverParent(); // Early, so that the window need not move just as it appears.
 }
 
 bool KWebMindConvertPptDlg::resolveEntryUrl(const QString &pluginName, const QString &pageName,
@@ -130,7 +131,8 @@ void KWebMindConvertPptDlg::reloadEntry()
         show();
 }
 
-void KWebMindConvertPptDlg::showEvent(QShowEvent *event)
+/// Without a parent, in the middle of the screen under the cursor.
+void KWebMindConvertPptDlg::placeOverParent()
 {
     const QWidget *parent = parentWidget();
     const QScreen *screen = parent ? parent->screen() : QGuiApplication::screenAt(QCursor::pos());
@@ -140,6 +142,11 @@ void KWebMindConvertPptDlg::showEvent(QShowEvent *event)
         move(qMax(area.left(), qMin(centre.x() - width() / 2, area.right() - width())),
              qMax(area.top(), qMin(centre.y() - height() / 2, area.bottom() - height())));
     }
+}
+
+void KWebMindConvertPptDlg::showEvent(QShowEvent *event)
+{
+    placeOverParent();
     takeFocus();
     KCefViewWidget::showEvent(event);
 }

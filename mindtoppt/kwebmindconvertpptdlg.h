@@ -35,6 +35,7 @@ private:
     void requestInstallation();
     void initView();
     void reloadEntry();
+    void placeOverParent();
 
     QString m_pluginName;
     QString m_entryUrl;
