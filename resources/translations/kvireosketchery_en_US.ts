@@ -5,7 +5,7 @@
     <name>KMindConvertPptJsApi</name>
     <message>
         <source>Save As</source>
-        <translation>Save As</translation>
+        <translation>Save as</translation>
     </message>
     <message>
         <source>Microsoft PowerPoint File(*.pptx)</source>
@@ -31,11 +31,11 @@
     <name>KRenameDlg</name>
     <message>
         <source>move to</source>
-        <translation>Move To</translation>
+        <translation>Move to</translation>
     </message>
     <message>
         <source>file has be saved</source>
-        <translation>Your Diagram Has Been Saved</translation>
+        <translation>Your diagram has been saved</translation>
     </message>
     <message>
         <source>confirm rename</source>
@@ -43,7 +43,7 @@
     </message>
     <message>
         <source>delete file</source>
-        <translation>Delete File</translation>
+        <translation>Delete file</translation>
     </message>
     <message>
         <source>Please confirm the file name and save location, which can be modified below.</source>
@@ -98,11 +98,11 @@
     </message>
     <message>
         <source>Save As</source>
-        <translation>Save As</translation>
+        <translation>Save as</translation>
     </message>
     <message>
         <source>Select Dir</source>
-        <translation>Choose a Folder</translation>
+        <translation>Choose a folder</translation>
     </message>
 </context>
 <context>
@@ -130,7 +130,7 @@
     <name>KVireoSketcheryPage_Mind</name>
     <message>
         <source>Sketchery Mind</source>
-        <translation>Mind Map</translation>
+        <translation>Mind map</translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,7 @@
 #include "storelib/http/kfabelcommonhttpaccess.h"
 
+#include <kdownload/kdownloadtask.h>
+
 #include <QDateTime>
 
 #define ZLIB_CONST
@@ -54,6 +56,8 @@ KFabelCommonHttpAccess::KFabelCommonHttpAccess(QNetworkReply *reply, QString cal
 
     connect(reply, &QNetworkReply::finished, this, &KFabelCommonHttpAccess::onDone);
     connect(reply, &QNetworkReply::errorOccurred, this, &KFabelCommonHttpAccess::onError);
+    connect(reply, &QNetworkReply::downloadProgress, this,
+            [this](qint64 received) { m_received = received; });
     m_timer.setInterval(timeoutMs);
     m_timer.setSingleShot(true);
     m_startTime = QDateTime::currentMSecsSinceEpoch();
@@ -86,6 +90,10 @@ bool KFabelCommonHttpAccess::inflateDeflate(const QByteArray &body, QByteArray &
 
 void KFabelCommonHttpAccess::onDone()
 {
+    if (m_reply && isCutShort(*m_reply, m_received)) {
+        onError(QNetworkReply::RemoteHostClosedError);
+        return;
+    }
     disconnectSignals();
     readResponse();
     finish();

@@ -55,6 +55,7 @@ private:
     QByteArray m_response;
     QString m_type;
     bool m_timedOut = false;
+    qint64 m_received = 0;
     bool m_hasError = false;
     bool m_finished = false;
     QNetworkReply::NetworkError m_errorCode = QNetworkReply::NoError;

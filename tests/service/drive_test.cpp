@@ -3,6 +3,7 @@
 #include "service/driverequests.h"
 
 #include <zeb/settings.h>
+#include <zeb/translators.h>
 
 using testing::ElementsAre;
 using testing::IsEmpty;
@@ -18,6 +19,7 @@ class Drive : public ServiceTest
 protected:
     Drive()
     {
+        delete app->translator(); // The signals then carry the source texts.
         using Helper = KVireoSketcheryHelper;
         record(&Helper::updateSketcherySrc, "path");
         record(&Helper::updateSketcheryName, "name");

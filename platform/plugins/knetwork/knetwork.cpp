@@ -1,5 +1,7 @@
 #include "knetwork/knetworkrequest.h"
 
+#include <kdownload/kdownloadtask.h>
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
@@ -27,11 +29,13 @@ private:
 
 KNetworkReply outcomeOf(QNetworkReply &reply)
 {
-    // To Qt, a status such as 304 is no error.
+    // To Qt, a status such as 304 is no error, and now and then neither is half a body.
     const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const bool isUnexpected = reply.error() == QNetworkReply::NoError && status / 100 != 2;
-    return KNetworkReply(isUnexpected ? QNetworkReply::ProtocolFailure : reply.error(),
-                         reply.isOpen() ? reply.readAll() : QByteArray());
+    const QByteArray body = reply.isOpen() ? reply.readAll() : QByteArray();
+    const bool hasBody = reply.operation() != QNetworkAccessManager::HeadOperation;
+    const bool isUnexpected = reply.error() == QNetworkReply::NoError
+                              && (status / 100 != 2 || (hasBody && isCutShort(reply, body.size())));
+    return KNetworkReply(isUnexpected ? QNetworkReply::ProtocolFailure : reply.error(), body);
 }
 
 class KNetworkManager final : public INetworkManager

@@ -37,7 +37,7 @@ void KConvertPageApi::savePresentation(KxWebViewJSContext &context)
 {
     const QPointer<KConvertPageApi> self(this);
     const QString proposal = context.getValue("name").toString().replace('/', '_') + ".pptx";
-    const QString path = KDownloadFileDialog::getSaveFileName(container(), tr("Save As"), proposal,
+    const QString path = KDownloadFileDialog::getSaveFileName(container(), tr("Save as"), proposal,
                                                               tr("Presentation (*.pptx)"));
     if (!self || path.isEmpty()) {
         context.result()["result"] = "cancel";

@@ -58,9 +58,10 @@ KVireoNewDocsPage::KVireoNewDocsPage(KVireoCentralArea *parent)
     layout->addWidget(createSwitch());
     layout->addLayout(m_stack, 1);
 
+    m_showTimer.setSingleShot(true);
+    m_showTimer.callOnTimeout(this, &KVireoNewDocsPage::showChosenView);
     // A tab that closes behind this page leaves a new name or thumbnail for the view to pick up.
-    connect(parent, &KVireoCentralArea::pageRemoved, this, &KVireoNewDocsPage::showChosenView,
-            Qt::QueuedConnection);
+    connect(parent, &KVireoCentralArea::pageRemoved, &m_showTimer, qOverload<>(&QTimer::start));
 
     const KCoreApplication *app = KCoreApplication::instance();
     if (app && app->loginService()) {
@@ -114,7 +115,7 @@ void KVireoNewDocsPage::showEvent(QShowEvent *event)
 {
     // Later, so that a page which is only passed on the way to another costs no browser.
     if (!event->spontaneous())
-        QMetaObject::invokeMethod(this, &KVireoNewDocsPage::showChosenView, Qt::QueuedConnection);
+        m_showTimer.start();
 }
 
 void KVireoNewDocsPage::showChosenView()

@@ -4,6 +4,7 @@
 
 #include <QMap>
 #include <QPointer>
+#include <QTimer>
 
 class KVireoCentralArea;
 class QButtonGroup;
@@ -43,4 +44,5 @@ private:
     QMap<WidgetType, QPointer<KVireoPluginWidget>> m_views;
     /// A view that has opened a file gives up for good when the account changes.
     QList<QPointer<QObject>> m_spentViews;
+    QTimer m_showTimer; ///< Makes one notice of all that happens in one turn of the event loop.
 };
