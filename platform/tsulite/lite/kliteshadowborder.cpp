@@ -57,6 +57,9 @@ void KLiteShadowBorder::followHost()
 {
     if (!m_host->isVisible() || !m_host->parentWidget())
         return;
+    // While a window manager takes a new window over, it can be reported at the screen's origin.
+    if (m_shadow && m_host->geometry().topLeft().isNull())
+        return;
     QWidget *below = m_host->parentWidget()->window();
     if (!m_shadow) {
         m_shadow = new QWidget(below);
