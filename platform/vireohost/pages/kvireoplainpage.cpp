@@ -15,6 +15,14 @@ namespace {
 
 constexpr int kMostRequestsShown = 200;
 
+constexpr char kListStyle[] = R"(
+    QTreeView { border: none; }
+    QTreeView::item { padding: 6px 24px 6px 0; }
+    QHeaderView::section {
+        background: $surface; color: $secondary; padding: 6px 3px;
+        border: none; border-bottom: 1px solid $line;
+    })";
+
 QString describe(const QVariantMap &args)
 {
     QStringList entries;
@@ -49,6 +57,8 @@ KVireoPlainPage::KVireoPlainPage(WidgetType type, QWidget *parent)
     m_requests->setObjectName("requestList");
     m_requests->setHeaderLabels({tr("Request"), tr("Details")});
     m_requests->setRootIsDecorated(false);
+    m_requests->setSelectionMode(QAbstractItemView::NoSelection);
+    setSkinnedStyleSheet(m_requests, kListStyle);
     m_requests->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
 
     const int margin = KLiteStyle::dpiScaled(32);

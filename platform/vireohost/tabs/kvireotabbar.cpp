@@ -11,6 +11,7 @@
 #include <tsulite/lite/klitestyle.h>
 
 #include <QHBoxLayout>
+#include <QHoverEvent>
 #include <QTabBar>
 #include <QToolButton>
 
@@ -241,8 +242,12 @@ void KVireoTabBar::showMenu(const QPoint &position)
     auto *menu = new KVireoTabMenu(tab->subPage(), window());
     menu->setAttribute(Qt::WA_DeleteOnClose);
     tab->subPage()->doAttachContextMenuActions(menu);
-    if (menu->isEmpty())
+    if (menu->isEmpty()) {
         delete menu;
-    else
-        menu->popup(m_bar->mapToGlobal(position));
+        return;
+    }
+    // The pointer leaves under the menu, where the bar would never hear of it.
+    QHoverEvent leave(QEvent::HoverLeave, {}, position);
+    QApplication::sendEvent(m_bar, &leave);
+    menu->popup(m_bar->mapToGlobal(position));
 }
