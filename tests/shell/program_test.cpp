@@ -123,6 +123,22 @@ TEST_F(Program, StartsAndStopsTheLocalServices)
     }
 }
 
+TEST_F(Program, PublishesThumbnailsAsItQuitsButDoesNotWaitForEver)
+{
+    server.on("GET /api/v3/editor/sketchery/account",
+              json(R"({"accountid": "a1", "encrypted_session": "the-session"})"));
+    server.on("POST /chart_image/thumb", bytes("png"));
+    server.on("PUT *", json(R"({"name": "stored.png"})"));
+    server.on("POST */popup/v1/data", heldBy(Gate(), json("{}")));
+    startWithEditor("await vireo.call('sketcheryCheckLogined'); fetch('/ready')");
+    ASSERT_TRUE(hasRequested("GET /ready"));
+
+    expectCleanEndOn(SIGTERM);
+    EXPECT_EQ(server.requests("POST */popup/v1/data").size(), 1);
+    // The last step has neither succeeded nor run into its own time limit.
+    EXPECT_EQ(events("fabel_sketchery_thumbnail").size(), 2);
+}
+
 TEST_F(Program, QuitsFromInsideARequestsEventLoop)
 {
     server.on("DELETE *", heldBy(Gate(), json("{}")));
