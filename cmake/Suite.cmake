@@ -16,7 +16,6 @@ add_custom_target(suite)
 function(add_platform_library name)
     add_library(${name} SHARED ${ARGN})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/platform)
-    set_target_properties(${name} PROPERTIES LINKER_LANGUAGE CXX) # until sources land
 endfunction()
 
 # add_suite_plugin(<name> [ON_DEMAND] <sources>...): a sibling plug-in, loaded by name.
@@ -46,7 +45,6 @@ target_link_libraries(addon_objects INTERFACE addon_base)
 function(add_addon_folder name)
     add_library(${name} OBJECT ${ARGN})
     target_link_libraries(${name} PUBLIC addon_base)
-    set_target_properties(${name} PROPERTIES LINKER_LANGUAGE CXX) # until sources land
     target_sources(addon_objects INTERFACE $<TARGET_OBJECTS:${name}>)
 endfunction()
 
@@ -62,10 +60,4 @@ function(target_thrift_sources target definition)
     target_sources(${target} PRIVATE ${generated})
     target_include_directories(${target} SYSTEM PUBLIC ${out})
     target_link_libraries(${target} PUBLIC PkgConfig::thrift)
-endfunction()
-
-# folder_sources(<variable>): the sources in and below the current folder.
-function(folder_sources variable)
-    file(GLOB_RECURSE found CONFIGURE_DEPENDS *.cpp *.qrc)
-    set(${variable} ${found} CMakeLists.txt PARENT_SCOPE)
 endfunction()
