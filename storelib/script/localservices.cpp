@@ -18,7 +18,8 @@
 #include <QDesktopServices>
 #include <QFontDatabase>
 #include <QStandardPaths>
-#include <QStorageInfo>
+
+#include <filesystem>
 
 namespace {
 
@@ -113,7 +114,10 @@ void KFabelCommonJsApi::getScreenResolution(KxWebViewJSContext &context)
 void KFabelCommonJsApi::getDesktopPath(KxWebViewJSContext &context)
 {
     const QString path = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    setResult(context, QVariantMap{{"path", path}, {"free", QStorageInfo(path).bytesAvailable()}});
+    // QStorageInfo knows only the volumes whose mount point it can see.
+    std::error_code error;
+    const auto space = std::filesystem::space(path.toStdU16String(), error);
+    setResult(context, QVariantMap{{"path", path}, {"free", error ? -1 : qint64(space.available)}});
 }
 
 void KFabelCommonJsApi::openLocalPath(KxWebViewJSContext &context)
