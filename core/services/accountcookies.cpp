@@ -12,13 +12,6 @@ IKFabelCookies *cookieService()
     return services ? services->cookies() : nullptr;
 }
 
-void attach(IKFabelCookies &cookies, QNetworkCookieJar *jar, QNetworkRequest &request,
-            QNetworkAccessManager::Operation operation, const QString &url)
-{
-    cookies.putAccountCookies(jar, url);
-    cookies.setRequestCookies(request, cookies.methodName(operation), url);
-}
-
 } // namespace
 
 void setDownloadUrlWithCookies(KDownloadParams *params, QNetworkAccessManager::Operation operation,
@@ -34,10 +27,11 @@ void setDownloadUrlWithCookies(KDownloadParams *params, QNetworkAccessManager::O
 void attachAccountCookies(QNetworkCookieJar *jar, QNetworkRequest *request,
                           QNetworkAccessManager::Operation operation, const QString &url)
 {
-    if (!jar || !request || url.isEmpty())
+    IKFabelCookies *cookies = jar && request && !url.isEmpty() ? cookieService() : nullptr;
+    if (!cookies)
         return;
-    if (IKFabelCookies *cookies = cookieService())
-        attach(*cookies, jar, *request, operation, url);
+    cookies->putAccountCookies(jar, url);
+    cookies->setRequestCookies(*request, cookies->methodName(operation), url);
 }
 
 void attachRequestCookies(QNetworkCookieJar *jar, QNetworkRequest &request,
@@ -50,5 +44,5 @@ void attachRequestCookies(QNetworkCookieJar *jar, QNetworkRequest &request,
     const QString url = request.url().toString(QUrl::FullyEncoded);
     service->putCookieMap(jar, cookies, url);
     service->putHeaderCookies(jar, headers, url);
-    attach(*service, jar, request, operation, url);
+    attachAccountCookies(jar, &request, operation, url);
 }

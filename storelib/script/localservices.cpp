@@ -16,6 +16,7 @@
 #include <zeb/guardlet.h>
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFontDatabase>
 #include <QStandardPaths>
 
