@@ -2,6 +2,9 @@
 
 #include "win32/texts.h"
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -12,6 +15,20 @@ std::string readWholeFile(const wchar_t *path)
     std::ostringstream content;
     content << std::ifstream(toPosixPath(path), std::ios::binary).rdbuf();
     return std::move(content).str();
+}
+
+bool replaceWholeFile(const std::string &posixPath, std::string_view content)
+{
+    // A name of its own, since the target's may be as long as a name can be.
+    const std::filesystem::path draft =
+        std::filesystem::path(posixPath).replace_filename(".new-" + std::to_string(gettid()));
+    std::ofstream file(draft, std::ios::binary);
+    file << content;
+    file.close();
+    if (file && std::rename(draft.c_str(), posixPath.c_str()) == 0)
+        return true;
+    std::remove(draft.c_str());
+    return false;
 }
 
 std::wstring readUtf16(std::string_view bytes, size_t offset, size_t length)

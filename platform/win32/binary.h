@@ -9,6 +9,8 @@ namespace win32 {
 
 /// Empty when the file cannot be read.
 std::string readWholeFile(const wchar_t *path);
+/// On failure, a file that was there stays as it was.
+bool replaceWholeFile(const std::string &posixPath, std::string_view content);
 
 inline std::string_view slice(std::string_view bytes, size_t offset, size_t size)
 {

@@ -1,5 +1,6 @@
 #include "win32/registry.h"
 
+#include "win32/binary.h"
 #include "win32/processes.h"
 #include "win32/texts.h"
 
@@ -7,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 
 using namespace win32;
 
@@ -49,14 +51,13 @@ bool writeHive(const std::string &file, const Hive &hive)
 {
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(file).parent_path(), error);
-    std::ofstream out(file + ".new");
+    std::ostringstream out;
     for (const auto &[path, values] : hive) {
         out << '[' << toUtf8(path) << "]\n";
         for (const auto &[name, text] : values)
             out << toUtf8(name) << '=' << toUtf8(text) << '\n';
     }
-    out.close();
-    return out && std::rename((file + ".new").c_str(), file.c_str()) == 0;
+    return replaceWholeFile(file, out.view());
 }
 
 KeyHandle subKey(HKEY parent, const std::wstring &path)

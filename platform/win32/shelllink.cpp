@@ -6,7 +6,6 @@
 #include <kbase/xcom.h>
 
 #include <array>
-#include <fstream>
 
 using namespace win32;
 
@@ -144,10 +143,8 @@ HRESULT ShellLink::Save(LPCWSTR path, BOOL /*remember*/)
     header += bytesOf(m_iconIndex) + bytesOf(DWORD(SW_SHOWNORMAL));
     header.resize(kHeaderSize);
 
-    std::ofstream file(toPosixPath(path), std::ios::binary);
-    file << header << linkInfo() << texts << bytesOf(DWORD(0));
-    file.close();
-    return file ? S_OK : E_FAIL;
+    const std::string file = header + linkInfo() + texts + bytesOf(DWORD(0));
+    return replaceWholeFile(toPosixPath(path), file) ? S_OK : E_FAIL;
 }
 
 HRESULT ShellLink::Load(LPCWSTR path, DWORD /*mode*/)

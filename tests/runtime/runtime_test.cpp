@@ -1,8 +1,11 @@
-// The profile, the plug-in configuration and the download library.
+// The profile, the plug-in configuration, the download library and other services of the platform.
 
+#include "tests/support/filesizelimit.h"
 #include "tests/support/suitetest.h"
 
+#include <kbase/xcom.h>
 #include <kdownload/kdownloadtask.h>
+#include <tsulite/app/kcefviewmanager.h>
 #include <tsulite/app/kfabelresnetworksdk.h>
 #include <tsulite/app/kxloggerlite.h>
 #include <zeb/pluginconfig.h>
@@ -127,6 +130,34 @@ TEST_F(Download, OfAResourceIsSilentAndLeavesNoFileOnceCancelled)
     EXPECT_FALSE(ended);
     EXPECT_LE(percent, 50);
     EXPECT_EQ(filesBeside(target), QStringList());
+}
+
+using Platform = SuiteTest;
+
+TEST_F(Platform, ALinkThatCannotBeSavedLeavesTheOldOne)
+{
+    const QString path = writeFile("plan.lnk", "old");
+    void *object = nullptr;
+    ASSERT_EQ(_XCoCreateInstance(CLSID_ShellLink, nullptr, 0, IID_IPersistFile, &object), S_OK);
+    const kbase::ComPtr<IPersistFile> link(static_cast<IPersistFile *>(object));
+    {
+        const FileSizeLimit limit(10);
+        EXPECT_EQ(link->Save(path.toStdWString().c_str(), TRUE), E_FAIL);
+    }
+    EXPECT_EQ(readFile(path), "old");
+    EXPECT_EQ(filesBeside(path), QStringList{"plan.lnk"});
+}
+
+TEST_F(Platform, AViewKeepsItsParentWhenAnEarlierOneGoes)
+{
+    KCefViewManager views;
+    QWidget later;
+    {
+        QWidget earlier;
+        views.setParentWidget("view", &earlier);
+        views.setParentWidget("view", &later);
+    }
+    EXPECT_EQ(views.parentWidget("view"), &later);
 }
 
 } // namespace
