@@ -54,7 +54,7 @@ QVariantMap defaultSecrets()
 bool createIfMissing(const QString &fileName, QVariantMap (*defaults)())
 {
     QFile file(path(fileName));
-    if (file.exists())
+    if (file.size() > 0) // An interrupted first start leaves it empty.
         return true;
     if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(kPrivateFile))
         return false;

@@ -17,10 +17,12 @@ protected:
     {
         server.on("GET /editor", html());
         server.on("GET /diagrams/*", html());
-        server.on("GET /api/v3/editor/sketchery/*", [editor = server.url("/editor")](const HttpRequest &request) {
-            const QString url = editor + "?file_id=" + request.path.section('/', -1) + "&group_id=5&user_id=1001";
-            return json(R"({"result": "ok", "url": ")" + url.toUtf8() + R"("})");
-        });
+        server.on("GET /api/v3/editor/sketchery/*",
+                  [editor = server.url("/editor")](const HttpRequest &request) {
+                      const QString url = editor + "?file_id=" + request.path.section('/', -1)
+                                          + "&group_id=5&user_id=1001";
+                      return json(R"({"result": "ok", "url": ")" + url.toUtf8() + R"("})");
+                  });
         server.on("GET /api/v3/editor/sketchery/account",
                   json(R"({"accountid": "a1", "encrypted_session": "the-session"})"));
     }

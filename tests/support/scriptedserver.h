@@ -11,8 +11,8 @@
 struct HttpRequest
 {
     QString method;
-    QString path;   ///< Decoded, without the query.
-    QString target; ///< As it was sent, with the query.
+    QString path;                   ///< Decoded, without the query.
+    QString target;                 ///< As it was sent, with the query.
     QMap<QString, QString> headers; ///< Their names are in lower case.
     QByteArray body;
 

@@ -21,7 +21,8 @@ public:
     /// POSTs `params["data"]` when there is one and GETs otherwise, with `params["header"]`.
     virtual void request(const QString &url, const QVariantMap &params, RequestKind kind,
                          const QString &moduleName, const QString &moduleVersion, Success onSuccess,
-                         Failure onFailure, int timeoutMs, BodyKind answerKind, bool withCookies) = 0;
+                         Failure onFailure, int timeoutMs, BodyKind answerKind,
+                         bool withCookies) = 0;
 
     virtual void uploadToObjectStore(const QByteArray &bytes, const QString &bucket,
                                      const QString &key, const QString &moduleName,
