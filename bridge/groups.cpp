@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int kHttpOk = 200;
-
 void reportLookupFailure(const QNetworkReply &reply, int code, const QString &message)
 {
     monitorNetworkError(QString("url:%1,code:%2,msg:%3")

@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr int kHttpOk = 200;
-
 struct Failure
 {
     QString message;

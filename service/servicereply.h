@@ -29,6 +29,8 @@ private:
 /// The same for a value further down. Whole numbers keep all of their 64 bits.
 QString textOf(const QJsonValue &value);
 
+inline constexpr int kHttpOk = 200;
+
 int httpStatus(const QNetworkReply &reply);
 /// False after any error, and for a redirect, which Qt does not count as one.
 bool hasSucceeded(const QNetworkReply &reply);

@@ -22,7 +22,6 @@
 namespace {
 
 constexpr char kTag[] = "KVireoSketcherySubPage";
-constexpr int kDialogDismissed = 2;
 
 bool isSendToDeviceOn()
 {
@@ -148,7 +147,7 @@ bool KVireoSketcherySubPage::close()
     delete dialog;
     if (!self)
         return true;
-    return result != kDialogDismissed && KVireoSubPage::close();
+    return result != KRenameDlg::CloseButton && KVireoSubPage::close();
 }
 
 /// Tells the document application that opened the diagram that its picture may be out of date.

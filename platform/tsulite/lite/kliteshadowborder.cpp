@@ -76,7 +76,7 @@ void KLiteShadowBorder::followHost()
 /// Layer upon faint layer, each smaller and a little darker than the one before.
 void KLiteShadowBorder::paintShadow()
 {
-    const double darkestLayer = (m_strong ? 0.4 : 0.25) / m_width;
+    const double darkestLayer = (m_strong ? 0.28 : 0.2) / m_width;
     QPainter painter(m_shadow);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
