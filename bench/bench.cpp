@@ -188,7 +188,7 @@ private:
 
 TEST_F(Bench, RoundTrip)
 {
-    constexpr int kCalls = 500;
+    constexpr int kCalls = 200;
     startWithScriptedPage();
     const KVireoPage *page = openDiagram();
     const BareView bare(server.url("/editor"));
@@ -205,7 +205,7 @@ TEST_F(Bench, RoundTrip)
                / kCalls;
     };
     const auto [ours, theirs] = race(
-        21, [&] { return callFrom(*page->findChild<QWebEngineView *>()); },
+        101, [&] { return callFrom(*page->findChild<QWebEngineView *>()); },
         [&] { return callFrom(bare); });
     print("call / bare QWebChannel echo", ours / theirs, "x", 1.15, against(ours, theirs, "ms"));
 }
