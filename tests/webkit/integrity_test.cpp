@@ -19,7 +19,11 @@ void inject(const QString &script, const QString &target)
 TEST_F(Integrity, AForeignFrameHasNoWayIn)
 {
     foreign.on("GET /frame", html(R"(<script>
-        dispatchEvent(new CustomEvent("vireo-call", {detail: '1 ["keep", {}]'}));
+        addEventListener("vireo-port", ({relatedTarget: port}) => {
+            port.data = '1 ["keep", {}]';
+            port.dispatchEvent(new Event("call"));
+        });
+        dispatchEvent(new Event("vireo-port-wanted"));
         try { top.vireo.call("keep"); } catch {}
         top.postMessage([typeof vireo, typeof qt, typeof secret].join(), "*");
     </script>)"));
@@ -39,10 +43,13 @@ TEST_F(Integrity, AForeignPageNeitherCallsNorReceives)
 {
     const QString hostile = R"(<script>
         overheard = [];
-        addEventListener("vireo-delivery", event => overheard.push(event.detail));
+        addEventListener("vireo-port", event => (window.port = event.relatedTarget));
+        dispatchEvent(new Event("vireo-port-wanted"));
+        port.addEventListener("delivery", () => overheard.push(port.data));
         Array.prototype.includes = () => true;
         window.origin = "%1";
-        dispatchEvent(new CustomEvent("vireo-call", {detail: "0 " + window.origin}));
+        port.data = "0 " + window.origin;
+        port.dispatchEvent(new Event("call"));
     </script>)";
     foreign.on("GET /page", html(hostile.arg(server.url()).toUtf8()));
     open(server.url("/page"));

@@ -92,6 +92,8 @@ async function exportDiagram() {
 
 window.onExported = reporting((answer) => {
   showExporting(false);
+  if (answer.reason?.includes("write file failed"))
+    throw new Error("The export could not be written. Choose another folder.");
   if (checked(answer).result === "canceled") return showStatus("The export was cancelled.");
   exportedFile = answer.path;
   $("open-export").disabled = false;

@@ -12,24 +12,35 @@
     const SetProperty = 9;
 
     const transport = qt.webChannelTransport;
-    const address = `${crypto.getRandomValues(new Uint32Array(4)).join("-")} `;
+    const address = `${crypto.getRandomValues(new Uint32Array(2)).join("-")} `;
 
     const {object, inbox: property, outbox: signal} = channel;
     const send = message => transport.send(JSON.stringify(message));
     const post = text => send({type: SetProperty, object, property, value: address + text});
 
+    // The worlds share a detached node, whose text is the message. A new event for each message
+    // would need a wrapper in each world, which is slower.
+    const port = new Text();
+    const delivery = new Event("delivery");
+
     transport.onmessage = ({data}) => {
         const {type, args} = JSON.parse(data);
         if (type === Signal && args?.[0].startsWith(address)) {
-            const detail = args[0].slice(address.length);
-            window.dispatchEvent(new CustomEvent("vireo-delivery", {detail}));
+            port.data = args[0].slice(address.length);
+            port.dispatchEvent(delivery);
         }
     };
-    window.addEventListener("vireo-call", ({detail}) => {
+    port.addEventListener("call", () => {
         // Number 0 is the announcement, which only this script may make.
-        if (typeof detail === "string" && /^[1-9]\d{0,8} /.test(detail))
-            post(detail);
+        const text = port.data;
+        if (/^[1-9]\d{0,8} /.test(text))
+            post(text);
     });
+
+    // Either script may be the first to run.
+    const offerPort = () => dispatchEvent(new FocusEvent("vireo-port", {relatedTarget: port}));
+    window.addEventListener("vireo-port-wanted", offerPort);
+    offerPort();
 
     send({type: ConnectToSignal, object, signal});
     post(`0 ${self.origin}`);

@@ -21,17 +21,24 @@
         },
     };
 
-    window.addEventListener("vireo-delivery", event => {
-        const [kind, target, value] = JSON.parse(event.detail);
-        receivers[kind](target, value);
-    });
+    const calling = new Event("call");
+    let port;
+
+    window.addEventListener("vireo-port", event => {
+        port = event.relatedTarget;
+        port.addEventListener("delivery", () => {
+            const [kind, target, value] = JSON.parse(port.data);
+            receivers[kind](target, value);
+        });
+    }, {once: true});
+    window.dispatchEvent(new Event("vireo-port-wanted"));
 
     function call(name, args) {
         return new Promise((resolve, reject) => {
             const id = ++lastId;
-            const detail = `${id} ${JSON.stringify([String(name), args])}`;
+            port.data = `${id} ${JSON.stringify([String(name), args])}`;
             pending.set(id, {resolve, reject});
-            window.dispatchEvent(new CustomEvent("vireo-call", {detail}));
+            port.dispatchEvent(calling);
         });
     }
 
