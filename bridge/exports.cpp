@@ -6,6 +6,8 @@
 #include "core/services/filereplacement.h"
 #include "service/servicereply.h"
 
+#include <zeb/guardlet.h>
+
 #include <QFileInfo>
 #include <QNetworkCookieJar>
 
@@ -48,7 +50,8 @@ bool mayReplace(const KxWebViewJSContext &context)
 
 QNetworkRequest exportRequest(const QString &url)
 {
-    QNetworkRequest request{QUrl(url)};
+    // With another scheme a page could copy local files. An empty address fails as a network error.
+    QNetworkRequest request(zeb::guardlet::KProcess::checkUrl(url) ? QUrl(url) : QUrl());
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     // Only an uncompressed body can be held against the length that it announced.

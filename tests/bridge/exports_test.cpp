@@ -152,6 +152,17 @@ TEST_F(Export, KeepsTheOldFileWhenTheDiskIsFull)
     expectOnlyTheOldFile();
 }
 
+TEST_F(Export, NeverCopiesALocalFile)
+{
+    openView();
+    QJsonObject args = exportArgs(target);
+    args["url"] = "file:///etc/passwd";
+    editor.start("downloadOptimized", args);
+
+    EXPECT_EQ(editor.waitForCallback("done"), failedBecause("network error"));
+    expectOnlyTheOldFile();
+}
+
 TEST_F(Export, KeepsTheOldFileWhenCancelledOrClosed)
 {
     openView();
