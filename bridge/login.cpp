@@ -17,6 +17,9 @@
 #include <tsulite/web/kxwebviewcontainer.h>
 
 #include <QJsonArray>
+#include <QVariant>
+
+#include <algorithm>
 
 namespace {
 
@@ -29,9 +32,25 @@ QString escapedNickname(QString name)
     return name.remove('\a').remove('\v');
 }
 
+/// True counts as 1, and a number keeps its whole part. A text is read as digits.
+qint64 integerOf(const QJsonValue &value)
+{
+    if (value.isBool())
+        return value.toBool();
+    if (value.isString())
+        return value.toString().toLongLong();
+    if (!value.isDouble())
+        return 0;
+    if (const QVariant exact = value.toVariant(); exact.type() == QVariant::LongLong)
+        return exact.toLongLong();
+    // Beyond about 9.2e18 the cast would be undefined.
+    constexpr double kLimit = 9.2e18;
+    return qint64(std::clamp(value.toDouble(), -kLimit, kLimit));
+}
+
 QJsonObject membershipOf(const QJsonValue &vip)
 {
-    const auto integer = [&vip](const char *key) { return textOf(vip[key]).toLongLong(); };
+    const auto integer = [&vip](const char *key) { return integerOf(vip[key]); };
     return {{"enabled", vip["enabled"].toArray()},
             {"expire_time", integer("expire_time")},
             {"has_ad", integer("has_ad")},

@@ -84,3 +84,24 @@ TEST_F(Login, EscapesTheNicknameForACallerWithoutBase64)
     bridge->handleMethod("sketcheryCheckLogined", context, true);
     EXPECT_EQ(editor.waitForCallback("done")["nickname"], R"(\"A\\\nB)");
 }
+
+TEST_F(Login, ReadsTheMembershipNumbersAsIntegers)
+{
+    openView();
+    const std::pair<const char *, const char *> cases[] = {
+        {R"({"expire_time": true, "has_ad": false, "memberid": 2.9})",
+         R"({"expire_time": 1, "has_ad": 0, "memberid": 2})"},
+        {R"({"expire_time": -2.9, "has_ad": "3", "memberid": null})",
+         R"({"expire_time": -2, "has_ad": 3, "memberid": 0})"},
+        {R"({"expire_time": 4102444800.5, "has_ad": [1], "memberid": {"id": 1}})",
+         R"({"expire_time": 4102444800, "has_ad": 0, "memberid": 0})"},
+        {R"({})", R"({"expire_time": 0, "has_ad": 0, "memberid": 0})"}};
+    for (const auto &[vip, expected] : cases) {
+        SCOPED_TRACE(vip);
+        server.on(kUserRecordRoute, json(R"({"data": {"vip": )" + QByteArray(vip) + "}}"));
+        QJsonObject numbers = editor.call("sketcheryCheckLogined")["vip"].toObject();
+        for (const char *other : {"enabled", "name"})
+            numbers.remove(other);
+        EXPECT_EQ(numbers, object(expected));
+    }
+}
