@@ -54,6 +54,7 @@ void KVireoSketcheryAPI::setGroupId(const QString &groupId)
 void KVireoSketcheryAPI::onLoginStatusChanged()
 {
     m_group.id.clear();
+    m_group.companyId = 0;
     ++m_group.accountChanges;
 }
 
@@ -87,7 +88,10 @@ void KVireoSketcheryAPI::handleWorkspacesReply(QNetworkReply *reply, const Pendi
     } else if (body.isObject()) {
         m_group.companyId = body["workspace"].toInt();
     }
-    getGroups(call);
+    if (m_group.id.isEmpty())
+        getGroups(call);
+    else // Another lookup has found the group meanwhile.
+        replay({call});
 }
 
 void KVireoSketcheryAPI::getGroups(const PendingGroupCall &call)
@@ -105,12 +109,12 @@ void KVireoSketcheryAPI::handleGroupsReply(QNetworkReply *reply)
     if (httpStatus(*reply) != kHttpOk) {
         logLookupFailure(*reply);
         reportLookupFailure(*reply, httpStatus(*reply), QString::fromUtf8(body));
-        return;
+    } else if (const QString groupId = groupIdOf(ServiceReply(body)); !groupId.isEmpty()) {
+        m_group.id = groupId;
     }
-    const QString groupId = groupIdOf(ServiceReply(body));
-    if (groupId.isEmpty())
+    // Even after a failure: the group may have come from the page or from another lookup.
+    if (m_group.id.isEmpty())
         return;
-    m_group.id = groupId;
     // Taken out first: another reply can arrive while a replayed call waits in its event loop.
     replay(std::exchange(m_group.pendingCalls, {}));
 }

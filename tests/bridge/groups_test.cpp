@@ -123,3 +123,56 @@ TEST_F(Groups, AParkedCreationLearnsThatTheUserHasSignedOut)
     EXPECT_EQ(editor.answer(created), parsed(R"({"result": "failed", "logined": false,
                                                  "description": "user not logined"})"));
 }
+
+TEST_F(Groups, ALateWorkspaceReplyUsesTheGroupThatAnotherLookupFound)
+{
+    switchToCompany("42");
+    openView();
+    Gate first, second;
+    server.on(kWorkspacesRoute, heldBy(first, json(R"({"workspace": 42})")));
+    const int deleted = editor.start("del", {{"fileid", "7"}});
+    ASSERT_TRUE(waitForRequests(kWorkspacesRoute));
+    server.on(kWorkspacesRoute, heldBy(second, json(R"({"workspace": 42})")));
+    const int listed = editor.start("getFiles");
+    ASSERT_TRUE(waitForRequests(kWorkspacesRoute, 2));
+
+    first.open();
+    EXPECT_EQ(editor.answer(deleted)["result"], "ok");
+    server.on(kCompanyGroupRoute, json("{}", 500)); // A second lookup would leave the call parked.
+    second.open();
+    ASSERT_TRUE(waitForLookups());
+    EXPECT_EQ(server.requests(kCompanyGroupRoute).size(), 1);
+    ASSERT_TRUE(waitForRequests(kListRoute));
+    EXPECT_EQ(editor.answer(listed)["result"], "ok");
+    EXPECT_EQ(server.requests(kListRoute).value(0).path, "/api/v3/groups/6/files");
+}
+
+TEST_F(Groups, AFailedLookupRunsItsCallsWhenThePageHasGivenTheGroup)
+{
+    openView();
+    Gate lookup;
+    server.on(kPrivateGroupRoute, heldBy(lookup, json("{}", 500)));
+    const int deleted = editor.start("del", {{"fileid", "7"}});
+    ASSERT_TRUE(waitForRequests(kPrivateGroupRoute));
+
+    bridge->setGroupId("8");
+    lookup.open();
+    ASSERT_TRUE(waitForLookups());
+    ASSERT_TRUE(waitForRequests(kDeleteRoute));
+    EXPECT_EQ(editor.answer(deleted)["result"], "ok");
+    EXPECT_EQ(server.requests(kDeleteRoute)[0].path, "/api/v3/groups/8/files/7");
+}
+
+TEST_F(Groups, TheCompanyOfThePreviousAccountIsNeverAskedAgain)
+{
+    switchToCompany("42");
+    openView();
+    ASSERT_EQ(editor.call("getFiles")["result"], "ok");
+    ASSERT_EQ(server.requests(kCompanyGroupRoute).size(), 1);
+
+    switchToCompany("43");
+    server.on(kWorkspacesRoute, json("\xff{"));
+    EXPECT_EQ(editor.call("getFiles")["result"], "ok");
+    EXPECT_EQ(server.requests(kCompanyGroupRoute).size(), 1);
+    EXPECT_EQ(server.requests(kPrivateGroupRoute).size(), 1);
+}
