@@ -5,6 +5,8 @@
 #include "core/services/storemodules.h"
 #include "service/sessionrequest.h"
 
+#include <tsulite/app/kcoreapplication.h>
+#include <tsulite/app/kloginservice.h>
 #include <tsulite/app/kxloggerlite.h>
 #include <zeb/settings.h>
 
@@ -62,8 +64,14 @@ KEncryptedSessionMgr::KEncryptedSessionMgr()
     m_refreshTimer.callOnTimeout(this, &KEncryptedSessionMgr::request);
     m_loginPollTimer.setSingleShot(true);
     m_loginPollTimer.callOnTimeout(this, &KEncryptedSessionMgr::onLoginInfoChanged);
-    if (IKFabelAccountServices *account = getFabelAccountServices())
+    // The store core passes the host's login changes on; without it the host tells us itself.
+    const KCoreApplication *app = KCoreApplication::instance();
+    if (IKFabelAccountServices *account = getFabelAccountServices()) {
         account->registerLoginInfoListener(this, SLOT(onLoginInfoChanged()));
+    } else if (const KLoginService *login = app ? app->loginService() : nullptr) {
+        connect(login, &KLoginService::userInfoChange, this,
+                &KEncryptedSessionMgr::onLoginInfoChanged);
+    }
 }
 
 KEncryptedSessionMgr *KEncryptedSessionMgr::instance()

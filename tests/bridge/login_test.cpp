@@ -105,3 +105,21 @@ TEST_F(Login, ReadsTheMembershipNumbersAsIntegers)
         EXPECT_EQ(numbers, object(expected));
     }
 }
+
+TEST_F(Login, GivesTheNextUserTheirOwnSessionWithoutTheStoreCore)
+{
+    removePlugin("kfabelcorelite");
+    server.on(kSessionRoute, [](const HttpRequest &request) {
+        return json(R"({"encrypted_session": "of )" + request.headers["cookie"].toUtf8() + "\"}");
+    });
+    openView();
+    EXPECT_EQ(editor.call("sketcheryCheckLogined")["encrypted_session"], "of " + accountCookie());
+
+    setProfileValue("account.ini", "account/userid", "2002");
+    setProfileValue("account.ini", "account/cookie", "quelm_sid=next-user");
+    emit app->getAccountSDK()->currentAccountChanged();
+    const QJsonValue next = editor.call("sketcheryCheckLogined");
+    EXPECT_EQ(next["userid"], "2002");
+    EXPECT_EQ(next["encrypted_session"], "of quelm_sid=next-user");
+    EXPECT_EQ(editor.evaluate("__SKETCHERY__.encrypted_session"), "of quelm_sid=next-user");
+}

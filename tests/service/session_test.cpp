@@ -1,5 +1,6 @@
 #include "tests/service/servicetest.h"
 
+#include "core/services/storemodules.h"
 #include "service/entitlements.h"
 #include "service/kencryptedsessionmgr.h"
 
@@ -136,6 +137,30 @@ TEST_F(Session, FailsAtOnceWithoutTheStoreBase)
     ASSERT_EQ(failures.size(), 2);
     EXPECT_EQ(failures[0][0].toMap()["errorCode"], -1);
     EXPECT_EQ(failures[0][0].toMap()["description"], "getFabelNetWork failed");
+}
+
+using SessionWithoutTheStoreCore = ServiceTest;
+
+TEST_F(SessionWithoutTheStoreCore, FollowsTheHostsLogin)
+{
+    removePlugin("kfabelcorelite");
+    ASSERT_EQ(getFabelCoreLite(), nullptr);
+    server.on(kRoute, [](const HttpRequest &request) {
+        return sessionReply("of " + request.headers["cookie"].toUtf8());
+    });
+    KEncryptedSessionMgr *manager = KEncryptedSessionMgr::instance();
+    QSignalSpy successes{manager, &KEncryptedSessionMgr::requestSuccess};
+    manager->request();
+    ASSERT_TRUE(waitFor([&] { return successes.size() == 1; }));
+
+    changeAccount();
+    manager->request();
+    ASSERT_TRUE(waitUntilIdle());
+    QString session;
+    manager->getEncryptedSession(session);
+    EXPECT_EQ(session, "of quelm_sid=next-user");
+    ASSERT_FALSE(successes.isEmpty());
+    EXPECT_TRUE(successes.constLast()[0].toByteArray().contains("next-user"));
 }
 
 using Entitlements = ServiceTest;
