@@ -14,7 +14,9 @@
 #include "service/kvireosketcheryhelper.h"
 #include "service/servicereply.h"
 
+#include <tsulite/app/kcoreapplication.h>
 #include <tsulite/app/kdcinfoc.h>
+#include <tsulite/app/kloginservice.h>
 #include <zeb/settings.h>
 
 #include <QEvent>
@@ -59,6 +61,18 @@ IKFabelNetWork::Failure failureReporter(QObject *client, const Step &step, const
 QString objectKey(const QString &userId)
 {
     return "sketchery/preview/" + userId;
+}
+
+/// A chain goes on only for the user who began it: the store network sends whoever is signed in.
+bool isSignedIn(const QString &userId)
+{
+    const KCoreApplication *app = KCoreApplication::instance();
+    const KLoginService *login = app ? app->loginService() : nullptr;
+    if (!login || !login->isLoggedIn())
+        return false;
+    KLoginUserInfo user;
+    login->fillUserInfo(user);
+    return user.userId == userId;
 }
 
 QByteArray md5Hex(const QByteArray &bytes)
@@ -112,6 +126,8 @@ void KVireoSketcheryHelper::requestThumbnail(const QString &session, const QStri
 {
     if (QStringList{session, fileId, groupId, userId, kind, parentId}.contains(QString()))
         return;
+    if (!isSignedIn(userId))
+        return;
     IKFabelNetWork *network = getFabelNetWork();
     if (!network)
         return;
@@ -138,6 +154,8 @@ void KVireoSketcheryHelper::requestThumbnail(const QString &session, const QStri
 
 void KVireoSketcheryHelper::onThumbnailGenerated(const Preview &preview, const QByteArray &image)
 {
+    if (!isSignedIn(preview.userId))
+        return;
     if (image.isEmpty()) { // It would take the place of the last good thumbnail.
         reportStep(kGenerate, preview.kind, -1, "the thumbnail is empty");
         return;
@@ -154,6 +172,8 @@ void KVireoSketcheryHelper::onThumbnailGenerated(const Preview &preview, const Q
 
 void KVireoSketcheryHelper::onPreviewUploaded(const Preview &preview, const QString &storedName)
 {
+    if (!isSignedIn(preview.userId))
+        return;
     reportStep(kUpload, preview.kind);
     const QStringList url{serviceDomainUrl("ostcnnimbyx"), kBucket, objectKey(preview.userId),
                           storedName};

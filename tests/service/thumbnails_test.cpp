@@ -134,16 +134,50 @@ TEST_F(Thumbnails, StopAtTheStepThatFails)
     EXPECT_THAT(publish(), ElementsAre("generator flow 1"));
 }
 
-TEST_F(Thumbnails, StayTheirOwnersWhenTheAccountChanges)
+TEST_F(Thumbnails, NeverGoOutWithTheCookieOfAnotherUser)
 {
-    Gate gate;
-    server.on(kGenerate, heldBy(gate, bytes(image)));
-    drive->requestThumbnail("the-session", "7", "5", "1001", "flow", "0");
-    ASSERT_TRUE(waitFor([&] { return !server.requests(kGenerate).isEmpty(); }));
-    changeAccount();
-    gate.open();
-    EXPECT_EQ(steps().size(), 3);
-    EXPECT_EQ(server.requests(kUpload).size(), 1);
+    const QString ownCookie = accountCookie();
+    const std::pair<const char *, std::function<void()>> departures[] = {
+        {"another user", [&] { changeAccount(); }},
+        {"signed out", [&] { app->getAccountSDK()->logout(); }}};
+    // Where the chain is when its user goes, and what it has reported by then.
+    const std::pair<const char *, QStringList> stages[] = {
+        {nullptr, {}}, {kGenerate, {}}, {kUpload, {"generator flow 200"}}};
+    for (const auto &[departure, leave] : departures) {
+        for (const auto &[heldRoute, reported] : stages) {
+            SCOPED_TRACE(QString("%1, %2")
+                             .arg(departure, heldRoute ? heldRoute : "at the start")
+                             .toStdString());
+            Gate gate;
+            const qsizetype known = heldRoute ? server.requests(heldRoute).size() : 0;
+            if (heldRoute) {
+                server.on(heldRoute,
+                          heldBy(gate, heldRoute == kGenerate ? bytes(image)
+                                                              : json(R"({"name": "p.png"})")));
+            } else {
+                leave();
+            }
+            drive->requestThumbnail("the-session", "7", "5", "1001", "flow", "0");
+            if (heldRoute) {
+                ASSERT_TRUE(waitFor([&] { return server.requests(heldRoute).size() > known; }));
+                leave();
+                gate.open();
+            }
+            EXPECT_EQ(steps(), reported);
+
+            server.on(kGenerate, bytes(image));
+            server.on(kUpload, json(R"({"name": "p.png"})"));
+            setProfileValue("account.ini", "account/userid", "1001");
+            setProfileValue("account.ini", "account/cookie", ownCookie);
+            app->getAccountSDK()->login({});
+            emit app->getAccountSDK()->currentAccountChanged();
+        }
+    }
+    const QList<HttpRequest> sent = server.requests();
+    for (const HttpRequest &request : sent)
+        EXPECT_EQ(request.headers["cookie"], ownCookie) << request.target.toStdString();
+    EXPECT_EQ(sent.size(), 6);
+    EXPECT_EQ(publish().size(), 3); // The owner is back.
 }
 
 } // namespace
