@@ -62,15 +62,19 @@ protected:
 TEST_F(Window, OpensOnlyWellFormedAddressesOfKnownPages)
 {
     EXPECT_EQ(open("a%20%C3%A9%2541")->ids, (QStringList{"a é%41", "5"}));
+    // The page looks the group up.
+    ASSERT_TRUE(window()->openAddress("plugin://pageSketchery_Flow?7&"));
+    EXPECT_EQ(qobject_cast<SamplePage *>(window()->centralArea()->currentPage())->ids,
+              (QStringList{"7", ""}));
     for (const char *address :
          {"", "plugin://pageSketchery_Flow", "plugin://pageSketchery_Flow?7",
-          "plugin://pageSketchery_Flow?&5", "plugin://pageSketchery_Flow?7&",
+          "plugin://pageSketchery_Flow?&5", "plugin://pageSketchery_Flow?&",
           "plugin://pageSketchery_Flow?7&5&3", "plugin://pageSketchery_Flow?7%268&5",
           "plugin://pageSketchery_Flow?7&5\n", "plugin://pageSketchery_Flow?%zz&5",
           "http://pageSketchery_Flow?7&5", "plugin://pageScrivo?7&5",
           "plugin://pageSketchery_Mind?7&5"})
         EXPECT_FALSE(window()->openAddress(address)) << address;
-    EXPECT_EQ(window()->centralArea()->pages().size(), 2);
+    EXPECT_EQ(window()->centralArea()->pages().size(), 3);
 }
 
 TEST_F(Window, ReturnsToTheTabThatWasCurrentBefore)
