@@ -55,8 +55,10 @@ void KVireoSketcheryAPI::failDownload(const Task &task, const KDownloadErrorInfo
     KxLoggerLite::writeInfo(
         kModuleTag,
         QString("Sketchery::request url error. url: %1, http: %2, code: %3, description: %4")
-            .arg(failure.url, QString::number(failure.httpStatus),
-                 QString::number(failure.errorCode), failure.description));
+            .arg(withoutQueryValues(failure.url), QString::number(failure.httpStatus),
+                 QString::number(failure.errorCode), withoutQueryValues(failure.description)));
     if (isLatest && !task.url.isEmpty() && !task.body.isEmpty())
-        monitorNetworkError(QString("url:%1,msg:%2").arg(task.url, QString::fromUtf8(task.body)));
+        monitorNetworkError(QString("url:%1,msg:%2")
+                                .arg(withoutQueryValues(task.url),
+                                     withoutQueryValues(QString::fromUtf8(task.body))));
 }

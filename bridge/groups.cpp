@@ -17,14 +17,16 @@ namespace {
 void reportLookupFailure(const QNetworkReply &reply, int code, const QString &message)
 {
     monitorNetworkError(QString("url:%1,code:%2,msg:%3")
-                            .arg(reply.request().url().toString(), QString::number(code), message));
+                            .arg(withoutQueryValues(reply.request().url().toString()),
+                                 QString::number(code), message));
 }
 
 void logLookupFailure(const QNetworkReply &reply)
 {
-    KxLoggerLite::writeInfo(
-        kModuleTag, QString("Sketchery::request url error. url: %1, code: %2")
-                        .arg(reply.request().url().toString(), QString::number(httpStatus(reply))));
+    KxLoggerLite::writeInfo(kModuleTag,
+                            QString("Sketchery::request url error. url: %1, code: %2")
+                                .arg(withoutQueryValues(reply.request().url().toString()),
+                                     QString::number(httpStatus(reply))));
 }
 
 /// Empty when the reply names no group.

@@ -3,6 +3,7 @@
 #include "core/pages/kvireopluginwidgetfactoryitem.h"
 #include "core/pages/kvireosketcherypagevariants.h"
 #include "core/pages/kvireosketcherywidget.h"
+#include "resources/embeddedresource.h"
 
 /// Installs the translation, the icons and the theme packages.
 void initModule();
@@ -10,7 +11,8 @@ void initModule();
 void uninitModule();
 
 /// The add-on's presence in the shell. The members are the steps of its start-up, in order, and so
-/// of its teardown, in reverse.
+/// of its teardown, in reverse. The drive client, which the first step creates, is destroyed after
+/// this object; singletons that come into being later, before it.
 class AddOn
 {
     struct Setup
@@ -29,4 +31,5 @@ class AddOn
     Item<KVireoSketcheryPage_Mind> m_mindPage{KVireoPluginWidget::SketcheryMind};
     Item<KVireoSketcheryWidget_Flow> m_flowView{KVireoPluginWidget::SketcheryFlowWidget};
     Item<KVireoSketcheryWidget_Mind> m_mindView{KVireoPluginWidget::SketcheryMindWidget};
+    EmbeddedResource m_whitelist;
 };

@@ -23,4 +23,5 @@ RunningDownload startDownloadTask(const KDownloadParams &params, Receiver *recei
     return {id, task};
 }
 
+/// For the log: the addresses in it keep no query values.
 QString describeDownloadFailInfo(const kfabelresnetwork::DownloadFailInfo &info);

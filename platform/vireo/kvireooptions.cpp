@@ -45,6 +45,8 @@ Starts the Vireo shell with the Sketchery add-on, and opens each ADDRESS in a ta
 An ADDRESS is what a desktop shortcut carries. Quote it, because of its "&":
   'plugin://pageSketchery_Flow?FILEID&GROUPID'   a flowchart
   'plugin://pageSketchery_Mind?FILEID&GROUPID'   a mind map
+GROUPID may be empty ('plugin://pageSketchery_Mind?7&'): the page then looks the
+group up. FILEID may not.
 
 The local online services are started unless the profile has a "domains.ini".
 With QT_QPA_PLATFORM=offscreen the shell needs no display. On SIGTERM or SIGINT

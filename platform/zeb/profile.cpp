@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QUuid>
@@ -116,6 +118,62 @@ QString path(const QString &relativePath)
     return relativePath.isEmpty() ? root : root + '/' + relativePath;
 }
 
+namespace {
+
+constexpr char kWithheld[] = "(withheld)";
+
+bool namesSecret(const QString &name)
+{
+    static const QRegularExpression secret("session|ticket|token|signature|cookie|^sig(n)?$",
+                                           QRegularExpression::CaseInsensitiveOption);
+    return secret.match(name).hasMatch();
+}
+
+QVariant valueWithoutSecrets(const QVariant &value)
+{
+    switch (value.userType()) {
+    case QMetaType::QString:
+        return withoutSecrets(value.toString());
+    case QMetaType::QVariantMap:
+        return withoutSecrets(value.toMap());
+    case QMetaType::QVariantList: {
+        QVariantList items = value.toList();
+        std::transform(items.begin(), items.end(), items.begin(), valueWithoutSecrets);
+        return items;
+    }
+    default:
+        return value;
+    }
+}
+
+} // namespace
+
+QVariantMap withoutSecrets(const QVariantMap &values)
+{
+    QVariantMap result;
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        const bool isSecret = namesSecret(it.key()) && *it != "";
+        result.insert(it.key(), isSecret ? kWithheld : valueWithoutSecrets(*it));
+    }
+    return result;
+}
+
+QString withoutSecrets(QString text)
+{
+    if (const QJsonDocument json = QJsonDocument::fromJson(text.toUtf8()); json.isObject()) {
+        const QVariantMap values = json.object().toVariantMap();
+        const QVariantMap withheld = withoutSecrets(values);
+        return withheld == values ? text
+                                  : QString::fromUtf8(QJsonDocument::fromVariant(withheld).toJson(
+                                      QJsonDocument::Compact));
+    }
+    // The value of a query item such as "encrypted_session=…" or "x-sign=…".
+    static const QRegularExpression queryItem(
+        R"((?:session|ticket|token|signature|cookie|\bsig|\bsign)\w*=\K[^&#\s"',]+)",
+        QRegularExpression::CaseInsensitiveOption);
+    return text.replace(queryItem, kWithheld);
+}
+
 void appendLog(const QString &fileName, const QByteArray &line)
 {
     QFile log(path("logs/" + fileName));
@@ -130,7 +188,7 @@ void appendRecord(const QString &fileName, const QVariantMap &record)
 
 void recordShellCall(const QString &call, const QVariantMap &args)
 {
-    appendRecord("shell.jsonl", {{"call", call}, {"args", args}});
+    appendRecord("shell.jsonl", {{"call", call}, {"args", withoutSecrets(args)}});
 }
 
 } // namespace zeb::profile

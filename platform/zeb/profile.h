@@ -18,11 +18,17 @@ bool open(const QString &directory, QString *error = nullptr);
 
 QString path(const QString &relativePath = {});
 
+/// The values with every session, ticket, token, signature and cookie left out, be it under a key,
+/// in JSON text or in an address's query. Only the fact that there was one remains.
+QVariantMap withoutSecrets(const QVariantMap &values);
+QString withoutSecrets(QString text);
+
 /// Appends one line to a file in "logs" and flushes it.
 void appendLog(const QString &fileName, const QByteArray &line);
 void appendRecord(const QString &fileName, const QVariantMap &record);
 
-/// Notes a request to the shell, the desktop or another product in "logs/shell.jsonl".
+/// Notes a request to the shell, the desktop or another product in "logs/shell.jsonl",
+/// `withoutSecrets`. What an add-on logs or posts is its own to keep clean.
 void recordShellCall(const QString &call, const QVariantMap &args);
 
 } // namespace zeb::profile

@@ -67,7 +67,7 @@ void KFabelCommonJsApi::reportLegacyWebApiUse() const
     postSREMonitor({.module = "fabel_legacy_web_api",
                     .category = "getUserAccountInfoState",
                     .message = {},
-                    .extra = {{"web_version", "web1"}, {"url", url}}});
+                    .extra = {{"web_version", "web1"}, {"url", withoutQueryValues(url)}}});
 }
 
 void KFabelCommonJsApi::registerUserInfoConsumer()

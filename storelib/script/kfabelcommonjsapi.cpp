@@ -1,5 +1,6 @@
 #include "storelib/script/kfabelcommonjsapi.h"
 
+#include "core/services/reporting.h"
 #include "storelib/http/kfabelcommonhttpaccess.h"
 
 #include <tsulite/app/kcoreapplication.h>
@@ -78,7 +79,8 @@ void KFabelCommonJsApi::writeLogInfo(KxWebViewJSContext &context)
     const QVariantMap args = parseContextArgs(context);
     const bool isError = args["level"].toString() == "error";
     KxLoggerLite::writeMsg(isError ? KxLoggerLite::Error() : KxLoggerLite::Info(),
-                           "KFabelCommonJsApi", "--XX jscall XX-- " + args["text"].toString());
+                           "KFabelCommonJsApi",
+                           "--XX jscall XX-- " + withoutQueryValues(args["text"].toString()));
 }
 
 void KFabelCommonJsApi::registPushUIEventHandler(KxWebViewJSContext &context)

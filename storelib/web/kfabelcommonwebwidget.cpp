@@ -2,6 +2,7 @@
 
 #include "core/services/account.h"
 #include "core/services/moduleidentity.h"
+#include "core/services/reporting.h"
 #include "storelib/modules/storeinterfaces.h"
 
 #include <tsulite/app/jsonhelper.h>
@@ -177,8 +178,9 @@ void KFabelCommonWebWidget::onLoadedFinishedWithCode(const QUrl & /*url*/, int c
 void KFabelCommonWebWidget::onLoadedTimeout()
 {
     const QString timeout = QString::number(m_loadTimer.interval());
-    writeLog(QString("[%1] onLoadedTimeout timeout: %2ms, url: %3, status: %4")
-                 .arg(m_name, timeout, pageUrl(), m_ready ? "ready" : "loading"));
+    writeLog(
+        QString("[%1] onLoadedTimeout timeout: %2ms, url: %3, status: %4")
+            .arg(m_name, timeout, withoutQueryValues(pageUrl()), m_ready ? "ready" : "loading"));
     m_profiler.reportFailure(QString("timeout %1").arg(timeout));
     showLoadErrorPage();
 }

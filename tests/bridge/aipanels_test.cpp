@@ -33,8 +33,10 @@ TEST_F(AiPanels, TheReportPanelGetsTheContentAsText)
     QJsonObject params = lastRunningParams();
     EXPECT_EQ(object(params.take("report_content").toString().toUtf8()),
               object(R"({"id": "", "type": "text", "content": {"input": "in", "output": "out"}})"));
-    EXPECT_EQ(params, object(R"({"scene": "s", "biz_type": "b", "comp": "c", "ai_type": "a",
-        "open_position": "o", "function_code": "f", "session_id": "i", "cloud_file_id": ""})"));
+    // The session id is there, but the log keeps its value to itself.
+    EXPECT_EQ(params, object(R"json({"scene": "s", "biz_type": "b", "comp": "c", "ai_type": "a",
+        "open_position": "o", "function_code": "f", "session_id": "(withheld)",
+        "cloud_file_id": ""})json"));
 }
 
 TEST_F(AiPanels, TheReferencePanelStaysWithItsView)

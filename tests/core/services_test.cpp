@@ -12,6 +12,7 @@
 #include <nubo_types.h>
 #include <tsulite/app/kdcinfoc.h>
 #include <tsulite/app/kdomainmgr.h>
+#include <tsulite/app/kxloggerlite.h>
 #include <zeb/profile.h>
 
 #include <QDir>
@@ -121,6 +122,57 @@ TEST_F(Services, FailuresReachTheLogAndTheMonitorWithTheirValuesUntouched)
     EXPECT_EQ(describeDownloadFailInfo(failure),
               "errorCode: 0, httpStatusCode: 0, description: , "
               "url : http://drive/%8, bMd5Err 1, bUnzipErr 0, errorMsg: , content: ");
+}
+
+TEST(Addresses, KeepTheNamesOfTheirQueryItemsButNotTheValues)
+{
+    const std::pair<QString, QString> cases[] = {
+        {"http://drive/a%20b%2", "http://drive/a%20b%2"},
+        {"https://h:8/t.pptx?ticket=t1&size=2", "https://h:8/t.pptx?ticket=&size="},
+        {"HTTP://h/p?flag&x=%3D1&&y==", "HTTP://h/p?flag&x=&&y="},
+        {"http://me:pw@h/p?a=1#access_token=s&b", "http://h/p?a=#access_token=&b"},
+        {"vireolocal://suite/a?session=s", "vireolocal://suite/a?session="},
+        {"Error transferring http://h/p?ticket=t1 - server replied: Forbidden",
+         "Error transferring http://h/p?ticket= - server replied: Forbidden"},
+        {R"(from "http://a/?x=1" to <http://b/?y=2>, then 'ftp://c/?z=3')",
+         R"(from "http://a/?x=" to <http://b/?y=>, then 'ftp://c/?z=')"},
+        {"a=1&b=2 ://?c=3 no address", "a=1&b=2 ://?c=3 no address"},
+        {"", ""},
+    };
+    for (const auto &[address, logged] : cases)
+        EXPECT_EQ(withoutQueryValues(address), logged);
+}
+
+TEST_F(Services, NoLogLineOrMonitorRecordCarriesMoreThan64KiB)
+{
+    constexpr int kLimit = 64 * 1024;
+    const QString huge(300 * 1024, QChar(0x00e9)); // Two bytes each, so a cut could split one.
+    reportNetworkError("http://drive/a?ticket=t1", huge);
+    KxLoggerLite::writeInfo("tag", "x" + huge);
+    postSREMonitor({kModuleTag, "network_error", huge, {{"a", huge}, {"b", huge}}});
+
+    const QList<QByteArray> lines =
+        readFile(zeb::profile::path("logs/vireo.log")).trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 2);
+    for (const QByteArray &line : lines) {
+        EXPECT_LE(line.size(), kLimit);
+        EXPECT_FALSE(QString::fromUtf8(line).contains(QChar::ReplacementCharacter));
+    }
+    EXPECT_THAT(lines[0].toStdString(),
+                HasSubstr("network_error,url:http://drive/a?ticket=,msg:éé"));
+
+    const QList<QJsonObject> records = monitorRecords();
+    ASSERT_EQ(records.size(), 2);
+    for (const QJsonObject &record : records) {
+        int size = 0;
+        for (const char *key : {"module", "category", "message"})
+            size += record[key].toString().toUtf8().size();
+        const QJsonObject extra = record["extra"].toObject();
+        for (auto it = extra.begin(); it != extra.end(); ++it)
+            size += it.key().toUtf8().size() + it->toString().toUtf8().size();
+        EXPECT_LE(size, kLimit);
+        EXPECT_GT(size, kLimit - 8);
+    }
 }
 
 TEST_F(Services, TheAccountsCookieGoesOnlyToNamedServices)

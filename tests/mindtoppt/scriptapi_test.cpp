@@ -4,6 +4,7 @@
 
 #include <tsulite/app/kloginservice.h>
 #include <zeb/dirs.h>
+#include <zeb/profile.h>
 
 #include <QDirIterator>
 #include <QFileDialog>
@@ -184,6 +185,24 @@ TEST_F(ConverterScript, KeepsTheOldFileWhateverHappensToTheDownload)
     EXPECT_TRUE(logText().contains("network_error,url:" + server.url("/500.pptx") + ",msg:"));
     EXPECT_EQ(filesBeside(target), QStringList{"plan.pptx"});
     EXPECT_TRUE(opened.isEmpty());
+}
+
+TEST_F(ConverterScript, KeepsTheTicketOfAFailedTemplateOutOfEveryLog)
+{
+    server.on("GET /templates/*", json(R"({"result": "expired"})", 403));
+    saveAs(target);
+
+    const QString url = server.url("/templates/deck.pptx?ticket=t1ck3t&size=wide");
+    EXPECT_EQ(outcomeOf(url)["name"], "downloadError");
+    ASSERT_EQ(monitorRecords().size(), 1);
+    const QString logged = server.url("/templates/deck.pptx?ticket=&size=");
+    EXPECT_THAT(monitorRecords()[0]["message"].toString().toStdString(),
+                testing::StartsWith(("url:" + logged + ",msg:").toStdString()));
+    EXPECT_TRUE(logText().contains("network_error,url:" + logged + ",msg:"));
+    for (const QFileInfo &log : QDir(zeb::profile::path("logs")).entryInfoList(QDir::Files)) {
+        EXPECT_FALSE(readFile(log.filePath()).contains("t1ck3t")) << qPrintable(log.fileName());
+        EXPECT_FALSE(readFile(log.filePath()).contains("wide")) << qPrintable(log.fileName());
+    }
 }
 
 TEST_F(ConverterScript, DownloadsOnlyIntoItsOwnFolder)

@@ -2,7 +2,9 @@
 
 #include "tests/support/suitetest.h"
 
+#include <tsulite/app/kloginservice.h>
 #include <tsulite/lite/kdrawhelper.h>
+#include <vireo/kvireoaddon.h>
 #include <vireohost/pages/kvireopluginwidgetfactory.h>
 #include <vireohost/window/kvireocentralarea.h>
 #include <vireohost/window/kvireomainwindow.h>
@@ -74,6 +76,92 @@ TEST_F(Module, ComesAndGoesInOrderAndLeavesNothingBehind)
         EXPECT_FALSE(QFile::exists(":/kvireosketchery/icon/mindmap_icon.svg"));
         EXPECT_EQ(app->translator()->tranlator("en_US"), nullptr);
     }
+}
+
+/// What of the module is there at each step of its start-up and teardown that the shell can see: a
+/// change of the page factory, or of the installed translations.
+class Steps : public QObject
+{
+public:
+    Steps()
+    {
+        const KVireoPluginWidgetFactoryEvents *factory = KVireoPluginWidgetFactory::events();
+        connect(factory, &KVireoPluginWidgetFactoryEvents::pagePluginRegistered, this,
+                [this](const auto *item) { note(QString("register %1").arg(item->type())); });
+        connect(factory, &KVireoPluginWidgetFactoryEvents::pagePluginUnregistered, this,
+                [this](const auto *item) { note(QString("unregister %1").arg(item->type())); });
+        qApp->installEventFilter(this);
+    }
+
+    void note(const QString &step) { taken << step + ": " + present().join(", "); }
+
+    QStringList taken;
+
+private:
+    static QStringList present()
+    {
+        QStringList parts;
+        if (watchesLogins())
+            parts << "drive client";
+        if (QCoreApplication::translate("KRenameDlg", "file has be saved") != "file has be saved")
+            parts << "translation";
+        if (QFile::exists(":/kvireosketchery/icon/mindmap_icon.svg"))
+            parts << "icons";
+        if (QFile::exists(":/config/config.ini"))
+            parts << "whitelist";
+        return parts;
+    }
+
+    /// Nothing but the drive client watches them while no page is open.
+    static bool watchesLogins()
+    {
+        struct Peek : QObject
+        {
+            static int receiversOf(const QObject &object, const char *signal)
+            {
+                return (object.*&Peek::receivers)(signal);
+            }
+        };
+        return Peek::receiversOf(*KCoreApplication::instance()->loginService(),
+                                 SIGNAL(userInfoChange(int)))
+               > 0;
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == qApp && event->type() == QEvent::LanguageChange)
+            note("translations changed");
+        return false;
+    }
+};
+
+TEST_F(Module, StartsAndEndsInTheOrderOfItsSteps)
+{
+    Steps steps;
+    auto addOn = std::make_unique<KVireoAddOn>();
+    QString error;
+    ASSERT_TRUE(addOn->load("kvireosketchery", &error)) << qPrintable(error);
+    steps.note("loaded");
+    EXPECT_THAT(steps.taken, ElementsAre("translations changed: drive client, translation",
+                                         "register 30: drive client, translation, icons",
+                                         "register 21: drive client, translation, icons",
+                                         "register 27: drive client, translation, icons",
+                                         "register 28: drive client, translation, icons",
+                                         "register 29: drive client, translation, icons",
+                                         "loaded: drive client, translation, icons, whitelist"));
+
+    steps.taken.clear();
+    app->closeAllPages();
+    addOn.reset();
+    steps.note("unloaded");
+    EXPECT_FALSE(isMapped());
+    EXPECT_THAT(steps.taken,
+                ElementsAre("unregister 29: drive client, translation, icons",
+                            "unregister 28: drive client, translation, icons",
+                            "unregister 27: drive client, translation, icons",
+                            "unregister 21: drive client, translation, icons",
+                            "unregister 30: drive client, translation, icons",
+                            "translations changed: drive client, icons", "unloaded: "));
 }
 
 TEST_F(Module, UnloadsAfterUseWithRequestsInFlight)

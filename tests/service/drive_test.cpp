@@ -139,7 +139,7 @@ TEST_F(Drive, TellsThePageWheneverItGetsNoEditorAddress)
     server.on("GET *", json("gone", 404));
     drive->requestEditorUrl("5", "a b");
     EXPECT_THAT(answers(), ElementsAre("no url|a b"));
-    const QString report = "url:" + server.url("/api/v3/editor/sketchery/a%20b?groupid=5,msg:gone");
+    const QString report = "url:" + server.url("/api/v3/editor/sketchery/a%20b?groupid=,msg:gone");
     EXPECT_TRUE(logText().contains("network_error," + report));
     EXPECT_EQ(monitorRecords().constLast()["message"], report);
 }

@@ -6,6 +6,7 @@
 #include <zeb/profile.h>
 
 #include <QDir>
+#include <QUrlQuery>
 
 #include <csignal>
 
@@ -22,7 +23,8 @@ protected:
     {
         environment.insert("ASAN_OPTIONS", "detect_leaks=0");
         server.on("GET /diagrams/*", html());
-        server.on("GET /api/groups/private", json(R"({"result": "ok", "group": {"groupid": 5}})"));
+        server.on("GET /api/groups/private",
+                  json(R"({"result": "ok", "group": {"groupid": "5"}})"));
         server.on("GET /api/v3/editor/sketchery/*", [url = server.url("/editor")](const auto &) {
             return json(R"({"result": "ok", "url": ")" + url.toUtf8()
                         + R"(?file_id=7&group_id=5&user_id=1001"})");
@@ -89,9 +91,28 @@ TEST_F(Program, NeedsNoDisplayForHelpOrToRefuseBadInput)
 
     expectRefusal({"--fast\nplease"}, "unknown option \"--fast");
     expectRefusal({"--profile"}, "needs a directory");
-    expectRefusal({kAddress, "plugin://pageSketchery_Mind?7"}, "malformed address");
+    for (const char *address : {"plugin://pageSketchery_Mind?7", "plugin://pageSketchery_Mind?&5",
+                                "plugin://pageSketchery_Mind?&"})
+        expectRefusal({kAddress, address}, "malformed address");
     expectRefusal({"--profile=" + writeFile("a file", "") + "/profile"}, "profile directory");
     expectRefusal({}, "no display");
+}
+
+TEST_F(Program, OpensAShortcutWithoutAGroupInTheUsersOwnGroup)
+{
+    server.on("GET /editor", html());
+    start({"--help"});
+    EXPECT_EQ(exitCode(), 0);
+    EXPECT_TRUE(shell.readAllStandardOutput().contains("GROUPID may be empty"));
+
+    start({"plugin://pageSketchery_Mind?7&"});
+    ASSERT_TRUE(hasRequested("GET /editor"));
+    EXPECT_FALSE(server.requests("GET /api/groups/private").isEmpty());
+    const QList<HttpRequest> editorUrls = server.requests("GET /api/v3/editor/sketchery/7");
+    ASSERT_FALSE(editorUrls.isEmpty());
+    for (const HttpRequest &request : editorUrls)
+        EXPECT_EQ(QUrlQuery(QUrl(request.target)).queryItemValue("groupid"), "5");
+    expectCleanEndOn(SIGTERM);
 }
 
 TEST_F(Program, ReportsWhatItCannotLoadOrStart)

@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QTabBar>
@@ -62,15 +63,19 @@ protected:
 TEST_F(Window, OpensOnlyWellFormedAddressesOfKnownPages)
 {
     EXPECT_EQ(open("a%20%C3%A9%2541")->ids, (QStringList{"a é%41", "5"}));
+    // The page looks the group up.
+    ASSERT_TRUE(window()->openAddress("plugin://pageSketchery_Flow?7&"));
+    EXPECT_EQ(qobject_cast<SamplePage *>(window()->centralArea()->currentPage())->ids,
+              (QStringList{"7", ""}));
     for (const char *address :
          {"", "plugin://pageSketchery_Flow", "plugin://pageSketchery_Flow?7",
-          "plugin://pageSketchery_Flow?&5", "plugin://pageSketchery_Flow?7&",
+          "plugin://pageSketchery_Flow?&5", "plugin://pageSketchery_Flow?&",
           "plugin://pageSketchery_Flow?7&5&3", "plugin://pageSketchery_Flow?7%268&5",
           "plugin://pageSketchery_Flow?7&5\n", "plugin://pageSketchery_Flow?%zz&5",
           "http://pageSketchery_Flow?7&5", "plugin://pageScrivo?7&5",
           "plugin://pageSketchery_Mind?7&5"})
         EXPECT_FALSE(window()->openAddress(address)) << address;
-    EXPECT_EQ(window()->centralArea()->pages().size(), 2);
+    EXPECT_EQ(window()->centralArea()->pages().size(), 3);
 }
 
 TEST_F(Window, ReturnsToTheTabThatWasCurrentBefore)
@@ -312,21 +317,26 @@ TEST_F(Window, OpensEachDocumentOnceInThePageOfItsApplication)
     EXPECT_TRUE(waitFor([&] { return desktopOpened() == QStringList{deck}; }));
 }
 
-TEST_F(Window, NeitherLogsNorShowsASession)
+TEST_F(Window, NeitherLogsNorShowsASecret)
 {
     KVireoCentralArea *area = window()->centralArea();
     qobject_cast<KVireoQuelmPage *>(area->addPage(Type::Scrivo, {}, {}))
-        ->notifyAppcenterMsg({{"fileId", "7"},
-                              {"encryptedSession", "s3cret"},
-                              {"url", "http://a/?encrypted_session=s3cret&b=1"}});
-    QMetaObject::invokeMethod(area->addPage(Type::Fabel, {}, {}), "commonFabelPageShowDetail",
-                              Q_ARG(QString, "detail"),
-                              Q_ARG(QString, R"({"users": [{"session": "s3cret"}]})"));
+        ->notifyAppcenterMsg(
+            {{"fileId", "7"},
+             {"encryptedSession", "s3cret"},
+             {"Cookie", "a=s3cret"},
+             {"url",
+              "http://a/?encrypted_session=s3cret&b=1&Ticket=s3cret&x-sign=s3cret#token=s3cret"}});
+    QMetaObject::invokeMethod(
+        area->addPage(Type::Fabel, {}, {}), "commonFabelPageShowDetail", Q_ARG(QString, "detail"),
+        Q_ARG(QString, R"({"users": [{"session": "s3cret"}], "signature": "s3cret"})"));
 
     EXPECT_EQ(shellCalls("notifyAppcenterMsg"), QList{object(R"json({"fileId": "7",
-        "encryptedSession": "(withheld)", "url": "http://a/?encrypted_session=(withheld)&b=1"})json")});
+        "encryptedSession": "(withheld)", "Cookie": "(withheld)",
+        "url": "http://a/?encrypted_session=(withheld)&b=1&Ticket=(withheld)&x-sign=(withheld)#token=(withheld)"})json")});
     EXPECT_EQ(shellCalls("commonFabelPageShowDetail").size(), 1);
-    EXPECT_FALSE(readFile(zeb::profile::path("logs/shell.jsonl")).contains("s3cret"));
+    for (const QFileInfo &log : QDir(zeb::profile::path("logs")).entryInfoList(QDir::Files))
+        EXPECT_FALSE(readFile(log.filePath()).contains("s3cret")) << qPrintable(log.fileName());
     for (const QTreeWidget *list : area->findChildren<QTreeWidget *>()) {
         EXPECT_EQ(list->topLevelItemCount(), 2);
         EXPECT_TRUE(list->findItems("s3cret", Qt::MatchContains, 1).isEmpty());

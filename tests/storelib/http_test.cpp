@@ -236,7 +236,7 @@ TEST_F(PageRequests, CannotForgeHeadersReadFilesOrLeakTheAccount)
 
     const QString file = writeFile("private.txt", "private");
     for (const QString &url : QStringList{"file://" + file, "FILE:" + file, file, "data:,private",
-                                          "qrc:/config/config.ini", "ftp://127.0.0.1:4/", ""}) {
+                                          "qrc:/tsulite/error.html", "ftp://127.0.0.1:4/", ""}) {
         for (const char *method : {"httpGet", "httpPost", "httpDelete"}) {
             const QJsonObject answer = send(method, url);
             EXPECT_EQ(answer["error_code"], "network_error") << method << ' ' << qPrintable(url);

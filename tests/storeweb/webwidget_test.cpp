@@ -141,8 +141,8 @@ TEST_F(StoreWebWidget, GivesWayToTheErrorPageAndCanLoadAgain)
         EXPECT_TRUE(page.view()->isVisible());
         EXPECT_TRUE(page.waitForPage("error.html"));
     }
-    EXPECT_TRUE(logText().contains("[shop] onLoadedTimeout timeout: 300ms, url: " + failures[0].url
-                                   + ", status: loading"));
+    EXPECT_TRUE(logText().contains("[shop] onLoadedTimeout timeout: 300ms, url: "
+                                   + server.url("/slow?a=") + ", status: loading"));
 
     open();
     page.call("webLoadFinish");

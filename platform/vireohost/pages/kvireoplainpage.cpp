@@ -5,6 +5,7 @@
 
 #include <tsulite/app/jsonhelper.h>
 #include <tsulite/lite/klitestyle.h>
+#include <zeb/profile.h>
 
 #include <QHeaderView>
 #include <QLabel>
@@ -83,7 +84,7 @@ void KVireoPlainPage::showEvent(QShowEvent *event)
 void KVireoPlainPage::noteRequest(const QString &call, const QVariantMap &args)
 {
     noteShellRequest(call, args);
-    new QTreeWidgetItem(m_requests, {call, describe(withoutSessions(args))});
+    new QTreeWidgetItem(m_requests, {call, describe(zeb::profile::withoutSecrets(args))});
     if (m_requests->topLevelItemCount() > kMostRequestsShown)
         delete m_requests->topLevelItem(0);
 }

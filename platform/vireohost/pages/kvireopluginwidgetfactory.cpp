@@ -42,16 +42,25 @@ QString KVireoPluginWidgetFactoryItemBase::strType() const
     return m_strType;
 }
 
+KVireoPluginWidgetFactoryEvents *KVireoPluginWidgetFactory::events()
+{
+    static KVireoPluginWidgetFactoryEvents events;
+    return &events;
+}
+
 void KVireoPluginWidgetFactory::registerPagePlugin(KVireoPluginWidgetFactoryItemBase *item)
 {
     registeredItems().prepend(item); // The latest item for a type is the one that is found.
     noteChange("registerPagePlugin", *item);
+    emit events()->pagePluginRegistered(item);
 }
 
 void KVireoPluginWidgetFactory::unregisterPagePlugin(KVireoPluginWidgetFactoryItemBase *item)
 {
-    if (registeredItems().removeAll(item) > 0)
+    if (registeredItems().removeAll(item) > 0) {
         noteChange("unregisterPagePlugin", *item);
+        emit events()->pagePluginUnregistered(item);
+    }
 }
 
 void KVireoPluginWidgetFactory::unregisterStrPagePlugin(KVireoPluginWidgetFactoryItemBase *item)

@@ -22,11 +22,23 @@ private:
     QString m_strType;
 };
 
+/// Tells of each change to the factory as it is made, for views that offer the types it has.
+class KVireoPluginWidgetFactoryEvents : public QObject
+{
+    Q_OBJECT
+
+signals:
+    void pagePluginRegistered(const KVireoPluginWidgetFactoryItemBase *item);
+    void pagePluginUnregistered(const KVireoPluginWidgetFactoryItemBase *item);
+};
+
 /// All that the shell knows of an add-on's pages. Each change is noted in "logs/shell.jsonl", as
 /// "registerPagePlugin" or "unregisterPagePlugin" with the "type".
 class KVireoPluginWidgetFactory
 {
 public:
+    static KVireoPluginWidgetFactoryEvents *events();
+
     static void registerPagePlugin(KVireoPluginWidgetFactoryItemBase *item);
     static void unregisterPagePlugin(KVireoPluginWidgetFactoryItemBase *item);
     static void unregisterStrPagePlugin(KVireoPluginWidgetFactoryItemBase *item);

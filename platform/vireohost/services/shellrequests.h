@@ -2,9 +2,5 @@
 
 #include <QVariantMap>
 
-/// The values with every session left out, be it under a key, in JSON text or in an address's
-/// query. Only the fact that there was one remains.
-QVariantMap withoutSessions(const QVariantMap &values);
-
-/// Notes a request in "logs/shell.jsonl", without sessions.
+/// Notes a request in "logs/shell.jsonl", without secrets (`zeb::profile::withoutSecrets`).
 void noteShellRequest(const QString &call, const QVariantMap &args);

@@ -27,8 +27,9 @@ QString decoded(const QString &text)
 
 std::optional<KVireoAddress> KVireoAddress::parse(const QString &text)
 {
+    // A page opened without a group makes a shortcut without one, and looks its group up.
     static const QRegularExpression form(
-        R"(\Aplugin://(\w+)\?((?:[^&%]|%[[:xdigit:]]{2})++)&((?2))\z)");
+        R"(\Aplugin://(\w+)\?((?:[^&%]|%[[:xdigit:]]{2})++)&((?:(?2))?)\z)");
     const QRegularExpressionMatch match = form.match(text);
     const KVireoAddress address{KVireoPluginWidget::convertWidgetType(match.captured(1)),
                                 decoded(match.captured(2)), decoded(match.captured(3))};

@@ -5,7 +5,7 @@
 #include <optional>
 
 /// What a desktop shortcut to a diagram carries: "plugin://<page name>?<file id>&<group id>", with
-/// both ids percent-encoded.
+/// both ids percent-encoded. The group id may be empty, the file id not.
 struct KVireoAddress
 {
     static std::optional<KVireoAddress> parse(const QString &text);
