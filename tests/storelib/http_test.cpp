@@ -290,18 +290,25 @@ TEST_F(HttpAccess, FailsAStreamWhoseLineOutgrows1MiB)
 
 TEST_F(HttpAccess, ClosesItsConnectionAtOnceWhenDestroyedInFlight)
 {
-    const QByteArray head = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    const struct
+    {
+        const char *moment;
+        QByteArray sent;
+    } cases[] = {{"before the reply", ""},
+                 {"in the middle of its body",
+                  "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n"}};
     RawServer raw;
-    raw.answer({{"", false}, {head + "5\r\nhello\r\n", false}});
-    for (const char *moment : {"before the reply", "in the middle of its body"}) {
+    for (const auto &[moment, sent] : cases) {
         SCOPED_TRACE(moment);
+        raw.answer({{sent, false}});
         QNetworkReply *reply = get(raw.url("/held"));
         bool received = false;
         QObject::connect(reply, &QNetworkReply::readyRead, [&received] { received = true; });
         auto access = std::make_unique<KFabelCommonHttpAccess>(reply, QString(), "json", 60'000);
         access->start();
-        const bool midway = raw.requestCount() == 1;
-        ASSERT_TRUE(waitFor([&] { return midway ? received : raw.requestCount() == 1; }));
+        const int requests = raw.requestCount() + 1;
+        ASSERT_TRUE(waitFor([&] { return raw.requestCount() == requests; }));
+        ASSERT_TRUE(waitFor([&] { return sent.isEmpty() || received; }));
         ASSERT_EQ(raw.openConnections(), 1);
 
         // The network manager lives on, with its pool of connections.
@@ -364,8 +371,8 @@ TEST_F(HttpAccess, FailsAChunkedReplyCutBetweenTwoChunks)
         }
     }
 
-    // A reply cut between the last chunk and the blank line after it is never taken for whole,
-    // though QtNetwork leaves it to the time-out.
+    // Cut after the size line of the last chunk, before the line that ends the body, a reply is
+    // never taken for whole, though QtNetwork leaves it to the time-out.
     RawServer raw;
     raw.answer({{head + "\r\n" + chunk + "0\r\n"}});
     KFabelCommonHttpAccess access(get(raw.url("/cut")), {}, "text", 200);
