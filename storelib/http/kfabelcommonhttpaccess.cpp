@@ -12,7 +12,6 @@
 namespace {
 
 constexpr int kChunkSize = 40960;
-constexpr int kMaxInflatedSize = 256 << 20;
 constexpr int kZlibFormat = MAX_WBITS;
 constexpr int kRawFormat = -MAX_WBITS;
 
@@ -30,7 +29,7 @@ int inflateAs(int format, const QByteArray &body, QByteArray &out)
         stream.next_out = reinterpret_cast<Bytef *>(chunk.data());
         stream.avail_out = kChunkSize;
         status = inflate(&stream, Z_NO_FLUSH);
-        if (stream.total_out > kMaxInflatedSize)
+        if (qint64(stream.total_out) > KFabelCommonHttpAccess::kMaxBodySize)
             status = Z_MEM_ERROR;
         else
             inflated.append(chunk.data(), kChunkSize - int(stream.avail_out));
@@ -58,6 +57,10 @@ KFabelCommonHttpAccess::KFabelCommonHttpAccess(QNetworkReply *reply, QString cal
     connect(reply, &QNetworkReply::errorOccurred, this, &KFabelCommonHttpAccess::onError);
     connect(reply, &QNetworkReply::downloadProgress, this,
             [this](qint64 received) { m_received = received; });
+    connect(reply, &QNetworkReply::readyRead, this, [this] {
+        if (m_reply && m_reply->bytesAvailable() > kMaxBodySize)
+            failOnContent(QNetworkReply::UnknownContentError);
+    });
     m_timer.setInterval(timeoutMs);
     m_timer.setSingleShot(true);
     m_startTime = QDateTime::currentMSecsSinceEpoch();
@@ -67,7 +70,8 @@ KFabelCommonHttpAccess::~KFabelCommonHttpAccess()
 {
     if (!m_reply)
         return;
-    m_reply->disconnect();
+    // The reply's other connections carry the abort to the connection itself.
+    m_reply->disconnect(this);
     if (m_reply->isRunning())
         m_reply->abort();
     m_reply->deleteLater();
@@ -116,6 +120,18 @@ void KFabelCommonHttpAccess::onTimeout()
     finish();
 }
 
+void KFabelCommonHttpAccess::failOnContent(QNetworkReply::NetworkError code)
+{
+    disconnectSignals();
+    m_hasError = true;
+    m_errorCode = code;
+    m_response.clear();
+    // Drops what the reply holds, and its connection.
+    if (m_reply)
+        m_reply->abort();
+    finish();
+}
+
 void KFabelCommonHttpAccess::disconnectSignals()
 {
     m_timer.disconnect(this);
@@ -128,10 +144,16 @@ void KFabelCommonHttpAccess::readResponse()
     if (!m_reply || !m_reply->isReadable())
         return;
     m_response = m_reply->readAll();
+    if (m_response.isEmpty() || m_reply->rawHeader("content-encoding").toLower() != "deflate")
+        return;
     QByteArray inflated;
-    if (m_reply->rawHeader("content-encoding").toLower() == "deflate"
-        && inflateDeflate(m_response, inflated))
+    if (inflateDeflate(m_response, inflated)) {
         m_response = inflated;
+    } else if (!m_hasError) {
+        // The encoded bytes would pass for the answer.
+        m_hasError = true;
+        m_errorCode = QNetworkReply::ProtocolFailure;
+    }
 }
 
 void KFabelCommonHttpAccess::finish()

@@ -5,12 +5,16 @@
 #include <QTimer>
 
 /// Watches a page's request until its reply, an error or the time-out, whichever comes first. It
-/// owns the reply, and aborts it when it is destroyed.
+/// owns the reply, and aborts it when it is destroyed. A body beyond `kMaxBodySize`, or a deflate
+/// body that does not inflate, is an error.
 class KFabelCommonHttpAccess : public QObject
 {
     Q_OBJECT
 
 public:
+    /// In bytes, as received and after inflation.
+    static constexpr qint64 kMaxBodySize = 256 << 20;
+
     /// The callback and the type are only carried, for whoever answers the page.
     KFabelCommonHttpAccess(QNetworkReply *reply, QString callback, QString type, int timeoutMs);
     ~KFabelCommonHttpAccess() override;
@@ -32,8 +36,12 @@ public:
     qint64 elapsed() const { return m_elapsed; }
 
     /// Takes deflate data with or without the zlib wrapper. False, with `out` left alone, for data
-    /// that is damaged, is cut short or would give more than 256 MiB.
+    /// that is damaged, is cut short or would give more than `kMaxBodySize`.
     static bool inflateDeflate(const QByteArray &body, QByteArray &out);
+
+protected:
+    /// Ends the request for what it carries, without keeping any of it.
+    void failOnContent(QNetworkReply::NetworkError code);
 
 signals:
     /// Comes exactly once.

@@ -1,5 +1,17 @@
 #include "storelib/http/khttpaccesssseventsaccess.h"
 
+namespace {
+
+/// Without the line end.
+qint64 lineLength(const QByteArray &line)
+{
+    if (!line.endsWith('\n'))
+        return line.size();
+    return line.size() - (line.endsWith("\r\n") ? 2 : 1);
+}
+
+} // namespace
+
 KHttpAccessSSEventsAccess::KHttpAccessSSEventsAccess(QNetworkReply *reply, QString callback,
                                                      QString type, int timeoutMs,
                                                      QStringList &events)
@@ -17,13 +29,21 @@ void KHttpAccessSSEventsAccess::onSSEEvent()
 
     const QByteArray dataField = "data:";
     QStringList batch;
-    while (reply->canReadLine()) {
+    bool overlong = false;
+    while (!overlong && reply->canReadLine()) {
         const QByteArray line = reply->readLine();
-        if (line.startsWith(dataField))
+        overlong = lineLength(line) > kMaxLineSize;
+        if (!overlong && line.startsWith(dataField))
             batch << QString::fromUtf8(line.mid(dataField.size()));
     }
-    if (batch.isEmpty())
-        return;
-    *m_events += batch;
-    emit ssEvent(batch);
+    // A line without its end would wait here for ever.
+    overlong = overlong || reply->bytesAvailable() > kMaxLineSize;
+
+    const QPointer<KHttpAccessSSEventsAccess> self(this);
+    if (!batch.isEmpty()) {
+        *m_events += batch;
+        emit ssEvent(batch);
+    }
+    if (self && overlong)
+        failOnContent(QNetworkReply::UnknownContentError);
 }

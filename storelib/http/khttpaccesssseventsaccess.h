@@ -8,6 +8,9 @@ class KHttpAccessSSEventsAccess : public KFabelCommonHttpAccess
     Q_OBJECT
 
 public:
+    /// A longer line, without its end, fails the stream.
+    static constexpr qint64 kMaxLineSize = 1 << 20;
+
     /// Every batch is also appended to `events`, which must outlive this object.
     KHttpAccessSSEventsAccess(QNetworkReply *reply, QString callback, QString type, int timeoutMs,
                               QStringList &events);

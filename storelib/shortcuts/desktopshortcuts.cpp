@@ -36,6 +36,36 @@ QString requestError(const QString &iconUrl, const ShortcutRequest &request)
     return shortcutNameError(request.name);
 }
 
+/// The page's folder as a path below the store's icon folder, once its links and ".." have been
+/// followed. Empty when it lies elsewhere, or would take more than one new folder.
+QString folderInIconDir(const QString &given)
+{
+    const QString iconDir = shortcutIconDir();
+    if (given.isEmpty())
+        return iconDir;
+    // A page names its folder as Windows does.
+    QString path = QString(given).replace('\\', '/');
+    if (!QDir::isAbsolutePath(path))
+        return {};
+    while (path.size() > 1 && path.endsWith('/'))
+        path.chop(1);
+
+    const QFileInfo folder(path);
+    QString resolved = folder.canonicalFilePath();
+    if (resolved.isEmpty()) {
+        const QString parent = QFileInfo(folder.path()).canonicalFilePath();
+        if (parent.isEmpty() || !isPlainFileName(folder.fileName()))
+            return {};
+        resolved = parent + '/' + folder.fileName();
+    }
+    const QString root = QFileInfo(iconDir).canonicalFilePath();
+    const QString inside = QDir(root).relativeFilePath(resolved);
+    if (root.isEmpty() || inside == ".." || inside.startsWith("../")
+        || QDir::isAbsolutePath(inside))
+        return {};
+    return QDir::cleanPath(iconDir + '/' + inside);
+}
+
 /// Where the icon is to be saved, in a folder that exists. Empty, with the reason, when it can't.
 QString prepareIconPath(const QString &iconUrl, const ShortcutRequest &request, QString &error)
 {
@@ -46,9 +76,10 @@ QString prepareIconPath(const QString &iconUrl, const ShortcutRequest &request, 
         error = pathError(fileName);
         return {};
     }
-    const QString folder = request.iconFolder.isEmpty() ? shortcutIconDir() : request.iconFolder;
-    if (!QFileInfo(folder).isDir() && !QDir().mkdir(folder)) {
-        error = pathError(folder);
+    // Anywhere else, a page could put a script where it is run, or replace a document.
+    const QString folder = folderInIconDir(request.iconFolder);
+    if (folder.isEmpty() || (!QFileInfo(folder).isDir() && !QDir().mkdir(folder))) {
+        error = pathError(request.iconFolder.isEmpty() ? folder : request.iconFolder);
         return {};
     }
     return QDir::toNativeSeparators(folder + '/' + fileName);

@@ -7,14 +7,15 @@
 class QObject;
 
 // Desktop shortcuts that start the suite's launcher with an argument. Their names, and those of
-// their icon files, come from pages: one that would lead out of its folder is refused.
+// their icon files, come from pages: one that would lead out of its folder is refused, and so is an
+// icon folder outside `shortcutIconDir()`.
 
 struct ShortcutRequest
 {
     QString name;
     QString argument;
     QString iconFileName; ///< By default the last part of the icon's address.
-    QString iconFolder;   ///< By default `shortcutIconDir()`.
+    QString iconFolder;   ///< `shortcutIconDir()` or a folder inside it, by default the former.
     QString description;
 };
 

@@ -1,6 +1,8 @@
 #include "storelib/http/khttpaccesssseventsaccess.h"
 #include "tests/storelib/storepagetest.h"
 
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QtEndian>
 
 namespace {
@@ -35,6 +37,84 @@ HttpReply encodedAs(const QByteArray &encoding, const QByteArray &body)
     return {200, body, "application/octet-stream", {{"Content-Encoding", encoding}}};
 }
 
+/// Speaks HTTP by hand, for replies that no library server sends, and sees its connections close.
+/// Each request that arrives gets the next answer, on whichever connection it came.
+class RawServer
+{
+public:
+    struct Answer
+    {
+        QByteArray bytes;
+        bool thenClose = true;
+    };
+
+    RawServer()
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                m_connections << socket;
+                QObject::connect(socket, &QTcpSocket::readyRead,
+                                 [this, socket] { serve(*socket); });
+            }
+        });
+    }
+
+    QString url(const QString &path) const
+    {
+        return "http://127.0.0.1:" + QString::number(m_server.serverPort()) + path;
+    }
+
+    void answer(const QList<Answer> &answers) { m_answers += answers; }
+
+    /// Closes them from this side.
+    void closeAll()
+    {
+        for (QTcpSocket *socket : std::as_const(m_connections))
+            socket->disconnectFromHost();
+    }
+
+    void sendToAll(const QByteArray &bytes)
+    {
+        for (QTcpSocket *socket : std::as_const(m_connections))
+            socket->write(bytes);
+    }
+
+    int connectionCount() const { return m_connections.size(); }
+    int openConnections() const
+    {
+        return std::count_if(m_connections.cbegin(), m_connections.cend(), [](QTcpSocket *socket) {
+            return socket->state() == QAbstractSocket::ConnectedState;
+        });
+    }
+    int requestCount() const { return m_requestConnections.size(); }
+    /// Counted from 0, in the order they were accepted.
+    int connectionOfRequest(int request) const { return m_requestConnections.value(request, -1); }
+
+private:
+    void serve(QTcpSocket &socket)
+    {
+        QByteArray &pending = m_pending[&socket];
+        pending += socket.readAll();
+        for (int end; (end = pending.indexOf("\r\n\r\n")) >= 0;) {
+            pending.remove(0, end + 4);
+            m_requestConnections << m_connections.indexOf(&socket);
+            if (m_answers.isEmpty())
+                continue;
+            const Answer answer = m_answers.takeFirst();
+            socket.write(answer.bytes);
+            if (answer.thenClose)
+                socket.disconnectFromHost();
+        }
+    }
+
+    QTcpServer m_server;
+    QList<QTcpSocket *> m_connections;
+    QMap<QTcpSocket *, QByteArray> m_pending;
+    QList<Answer> m_answers;
+    QList<int> m_requestConnections;
+};
+
 class HttpAccess : public SuiteTest
 {
 protected:
@@ -49,36 +129,40 @@ private:
     QNetworkAccessManager m_network;
 };
 
-TEST_F(HttpAccess, InflatesOnlyWholeDeflateBodies)
+TEST_F(HttpAccess, InflatesWholeDeflateBodiesAndFailsTheRest)
 {
     const QByteArray plain = toolOutput("seq", {"200000"});
     const QByteArray raw = rawDeflate(plain);
     const QByteArray wrapped = wrappedDeflate(plain);
+    enum Outcome { Inflated, Untouched, Fails };
     const struct
     {
         const char *name;
         QByteArray encoding;
         QByteArray body;
-        bool inflates;
+        Outcome outcome;
     } cases[] = {
-        {"wrapped", "deflate", wrapped, true},
-        {"raw", "DeFlate", raw, true},
-        {"another encoding", "br", wrapped, false},
-        {"wrapped, cut short", "deflate", wrapped.left(wrapped.size() / 2), false},
-        {"wrapped, no checksum", "deflate", wrapped.chopped(4), false},
-        {"wrapped, wrong checksum", "deflate", wrapped.chopped(4) + "abcd", false},
-        {"raw, cut short", "deflate", raw.left(raw.size() / 2), false},
-        {"raw, last byte missing", "deflate", raw.chopped(1), false},
-        {"not deflated", "deflate", "plain text", false},
-        {"empty", "deflate", "", false},
+        {"wrapped", "deflate", wrapped, Inflated},
+        {"raw", "DeFlate", raw, Inflated},
+        {"another encoding", "br", wrapped, Untouched},
+        {"empty", "deflate", "", Untouched},
+        {"wrapped, cut short", "deflate", wrapped.left(wrapped.size() / 2), Fails},
+        {"wrapped, no checksum", "deflate", wrapped.chopped(4), Fails},
+        {"wrapped, wrong checksum", "deflate", wrapped.chopped(4) + "abcd", Fails},
+        {"raw, cut short", "deflate", raw.left(raw.size() / 2), Fails},
+        {"raw, last byte missing", "deflate", raw.chopped(1), Fails},
+        {"not deflated", "deflate", "plain text", Fails},
     };
-    for (const auto &[name, encoding, body, inflates] : cases) {
+    for (const auto &[name, encoding, body, outcome] : cases) {
         server.on("GET /body", encodedAs(encoding, body));
-        KFabelCommonHttpAccess access(get(server.url("/body")), {}, "json", 60'000);
+        KFabelCommonHttpAccess access(get(server.url("/body")), {}, "text", 60'000);
         access.start();
         ASSERT_TRUE(waitFor([&] { return !access.url().isEmpty(); }));
-        EXPECT_FALSE(access.hasError()) << name;
-        EXPECT_TRUE(access.responseData() == (inflates ? plain : body)) << name;
+        EXPECT_EQ(access.hasError(), outcome == Fails) << name;
+        EXPECT_EQ(access.errorCode(),
+                  outcome == Fails ? QNetworkReply::ProtocolFailure : QNetworkReply::NoError)
+            << name;
+        EXPECT_TRUE(access.responseData() == (outcome == Inflated ? plain : body)) << name;
     }
 }
 
@@ -156,6 +240,142 @@ TEST_F(HttpAccess, HandsOnTheDataLinesOfAStreamOnceTheyAreWhole)
     ASSERT_TRUE(waitFor([&] { return !access.url().isEmpty(); }));
     EXPECT_EQ(batches, (QList<QStringList>{{" one\n"}, {"two\n"}}));
     EXPECT_EQ(events, (QStringList{" one\n", "two\n"}));
+}
+
+TEST_F(HttpAccess, FailsABodyBeyond256MiBAsSoonAsItIsThere)
+{
+    constexpr int kLimit = 256 << 20;
+    // One more byte is announced than is sent, and the rest never comes.
+    const QByteArray body(kLimit + 2, 'x');
+    server.on("GET /limit", bytes(QByteArray::fromRawData(body.constData(), kLimit)));
+    server.on("GET /beyond", heldBy(Gate(), bytes(body), kLimit + 1));
+
+    KFabelCommonHttpAccess whole(get(server.url("/limit")), {}, "text", 60'000);
+    whole.start();
+    ASSERT_TRUE(waitFor([&] { return !whole.url().isEmpty(); }));
+    EXPECT_FALSE(whole.hasError());
+    EXPECT_EQ(whole.responseData().size(), kLimit);
+
+    QNetworkReply *reply = get(server.url("/beyond"));
+    KFabelCommonHttpAccess beyond(reply, {}, "text", 60'000);
+    int reports = 0;
+    QObject::connect(&beyond, &KFabelCommonHttpAccess::done, [&reports] { ++reports; });
+    beyond.start();
+    ASSERT_TRUE(waitFor([&] { return reports > 0; }));
+    EXPECT_TRUE(beyond.hasError());
+    EXPECT_FALSE(beyond.isTimeout());
+    EXPECT_EQ(beyond.errorCode(), QNetworkReply::UnknownContentError);
+    EXPECT_EQ(beyond.responseData(), "");
+    EXPECT_EQ(reply->bytesAvailable(), 0) << "nothing of it is kept";
+    drainEvents();
+    EXPECT_EQ(reports, 1);
+}
+
+TEST_F(HttpAccess, FailsAStreamWhoseLineOutgrows1MiB)
+{
+    constexpr int kLimit = 1 << 20;
+    const QByteArray longest = "data:" + QByteArray(kLimit - 5, 'x');
+    const QByteArray longer = "data:" + QByteArray(kLimit, 'y');
+    const struct
+    {
+        const char *name;
+        QByteArray secondLine;
+    } cases[] = {{"whose end never comes", longer}, {"with its end", longer + "\n\ndata: z"}};
+    for (const auto &[name, secondLine] : cases) {
+        SCOPED_TRACE(name);
+        const QByteArray stream = longest + "\n\n" + secondLine + "\n";
+        server.on("GET /events", heldBy(Gate(), bytes(stream), stream.size() - 1));
+        QStringList events;
+        KHttpAccessSSEventsAccess access(get(server.url("/events")), {}, {}, 60'000, events);
+        access.start();
+
+        ASSERT_TRUE(waitFor([&] { return !access.url().isEmpty(); }));
+        EXPECT_EQ(events, QStringList{longest.mid(5) + "\n"});
+        EXPECT_TRUE(access.hasError());
+        EXPECT_EQ(access.errorCode(), QNetworkReply::UnknownContentError);
+    }
+}
+
+TEST_F(HttpAccess, ClosesItsConnectionAtOnceWhenDestroyedInFlight)
+{
+    const struct
+    {
+        const char *moment;
+        QByteArray sent;
+    } cases[] = {{"before the reply", ""},
+                 {"in the middle of its body",
+                  "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n"}};
+    RawServer raw;
+    for (const auto &[moment, sent] : cases) {
+        SCOPED_TRACE(moment);
+        raw.answer({{sent, false}});
+        QNetworkReply *reply = get(raw.url("/held"));
+        bool received = false;
+        QObject::connect(reply, &QNetworkReply::readyRead, [&received] { received = true; });
+        auto access = std::make_unique<KFabelCommonHttpAccess>(reply, QString(), "json", 60'000);
+        access->start();
+        const int requests = raw.requestCount() + 1;
+        ASSERT_TRUE(waitFor([&] { return raw.requestCount() == requests; }));
+        ASSERT_TRUE(waitFor([&] { return sent.isEmpty() || received; }));
+        ASSERT_EQ(raw.openConnections(), 1);
+
+        // The network manager lives on, with its pool of connections.
+        access.reset();
+        ASSERT_TRUE(waitFor([&] { return raw.openConnections() == 0; }));
+    }
+}
+
+/// A chunked reply of a deflated body that stops after its first chunk, which holds half of it.
+QByteArray deflatedHalf(const QByteArray &extraHeaders = {})
+{
+    const QByteArray half = wrappedDeflate(toolOutput("seq", {"20000"})).left(1000);
+    return "HTTP/1.1 200 OK\r\nContent-Encoding: deflate\r\nTransfer-Encoding: chunked\r\n"
+           + extraHeaders + "\r\n" + QByteArray::number(half.size(), 16) + "\r\n" + half + "\r\n";
+}
+
+// QtNetwork 5.15 reports most such cuts as RemoteHostClosedError. Now and then, when the whole
+// reply so far is read before it counts the request as sent, it takes the close for the end of the
+// body, reports success, and sends the request once more. A deflated body is caught all the same.
+TEST_F(HttpAccess, FailsADeflatedReplyCutBetweenTwoChunks)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray reply;
+        bool pause;
+        bool keptAlive;
+    } cases[] = {
+        {"at once", deflatedHalf(), false, false},
+        {"with \"Connection: close\"", deflatedHalf("Connection: close\r\n"), false, false},
+        {"after a pause", deflatedHalf(), true, false},
+        {"after a whole first reply on that connection", deflatedHalf(), false, true},
+    };
+    for (const auto &[name, reply, pause, keptAlive] : cases) {
+        SCOPED_TRACE(name);
+        RawServer raw;
+        if (keptAlive) {
+            raw.answer({{"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", false}});
+            KFabelCommonHttpAccess first(get(raw.url("/first")), {}, "text", 60'000);
+            ASSERT_TRUE(waitFor([&] { return !first.url().isEmpty(); }));
+            ASSERT_FALSE(first.hasError());
+        }
+        raw.answer({{reply, !pause}});
+        QNetworkReply *cut = get(raw.url("/cut"));
+        bool received = false;
+        QObject::connect(cut, &QNetworkReply::readyRead, [&received] { received = true; });
+        KFabelCommonHttpAccess access(cut, {}, "text", 60'000);
+        access.start();
+        if (pause) {
+            ASSERT_TRUE(waitFor([&] { return received; }));
+            raw.closeAll();
+        }
+
+        ASSERT_TRUE(waitFor([&] { return !access.url().isEmpty(); }));
+        EXPECT_TRUE(access.hasError());
+        EXPECT_THAT(access.errorCode(), testing::AnyOf(QNetworkReply::RemoteHostClosedError,
+                                                       QNetworkReply::ProtocolFailure));
+        EXPECT_EQ(raw.connectionOfRequest(keptAlive ? 1 : 0), 0);
+    }
 }
 
 class PageRequests : public StorePageTest
@@ -292,7 +512,11 @@ TEST_F(PageRequests, AreAnsweredWithTheCodeOfTheirOutcome)
     }
 
     server.on("GET /api", encodedAs("deflate", wrappedDeflate("[4]").chopped(4)));
-    EXPECT_EQ(send("httpGet", server.url("/api"))["error_code"], "json_error");
+    for (const char *type : {"json", "text"}) {
+        const QJsonObject damaged = send("httpGet", server.url("/api"), {{"type", type}});
+        EXPECT_EQ(damaged["error_code"], "network_error") << type;
+        EXPECT_EQ(damaged["network_error_code"], QNetworkReply::ProtocolFailure) << type;
+    }
 
     server.on("GET /api", json("[1]"));
     EXPECT_EQ(send("httpGet", server.url("/api"), {{"timeout", -1}})["error_code"], "no_error");
@@ -309,6 +533,17 @@ TEST_F(PageRequests, AreAnsweredWithTheCodeOfTheirOutcome)
     EXPECT_EQ(timeout["network_error_code"], QNetworkReply::TimeoutError);
     EXPECT_GT(timeout["network_end_time"].toString().toLongLong(),
               timeout["network_start_time"].toString().toLongLong());
+}
+
+TEST_F(PageRequests, AreNeverAnsweredWithAReplyCutBetweenTwoChunks)
+{
+    const QByteArray json = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                            "Transfer-Encoding: chunked\r\n\r\n9\r\n{\"a\": [1,\r\n";
+    RawServer raw;
+    raw.answer({{json}, {deflatedHalf()}});
+    EXPECT_NE(send("httpGet", raw.url("/json"))["error_code"], "no_error");
+    const QJsonObject text = send("httpGet", raw.url("/text"), {{"type", "text"}});
+    EXPECT_EQ(text["error_code"], "network_error");
 }
 
 TEST_F(PageRequests, StreamEventsUntilTheStreamEndsOrIsClosed)

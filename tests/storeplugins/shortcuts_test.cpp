@@ -105,15 +105,44 @@ TEST_F(DesktopShortcuts, NameTheFirstMissingArgument)
     }
 }
 
-TEST_F(DesktopShortcuts, KeepTheIconWhereThePageSaysButCreateOnlyOneFolder)
+TEST_F(DesktopShortcuts, KeepTheirIconInTheStoresIconFolderOrOneInsideIt)
 {
-    EXPECT_EQ(create({{"saveIconPath", scratchPath("a/b")}}),
-              outcome(false, "errorPath=" + scratchPath("a/b")));
-    EXPECT_EQ(filesBeside(link), QStringList());
+    const QString icons = QFileInfo(icon).path();
+    const QString outside = scratchPath("outside");
+    const QString autostart = QDir::homePath() + "/.config/autostart";
+    for (const QString &folder : {icons, outside, autostart})
+        ASSERT_TRUE(QDir().mkpath(folder));
+    const QString document = writeFile("outside/shop.ico", "a document");
+    ASSERT_TRUE(QFile::link(outside, icons + "/away"));
+    ASSERT_TRUE(QFile::link(icons, outside + "/icons"));
 
-    EXPECT_EQ(create({{"saveIconPath", scratchPath("a")}, {"saveIconName", "mine.ico"}}),
-              outcome(true, ""));
-    EXPECT_EQ(readFile(scratchPath("a/mine.ico")), "the icon");
+    for (const QString &folder :
+         QStringList{outside, autostart, icons + "/..", icons + "/away", icons + "/away/../..",
+                     icons + "/new/../..", icons + "/x\\..\\..", icons + "_beside",
+                     "fabelcommon/icon", icons + "/missing/new"}) {
+        EXPECT_EQ(create({{"saveIconPath", folder}, {"argument", "other"}}),
+                  outcome(false, "errorPath=" + folder));
+    }
+    EXPECT_EQ(server.requests("GET /icons/*").size(), 0);
+    EXPECT_EQ(filesBeside(link), QStringList());
+    EXPECT_EQ(readFile(document), "a document");
+    EXPECT_EQ(filesBeside(autostart + "/x"), QStringList());
+    EXPECT_FALSE(QFileInfo::exists(icons + "_beside"));
+
+    const QList<QPair<QString, QString>> accepted{
+        {icons, icons},
+        {icons + "/new", icons + "/new"},
+        {outside + "/icons/new/../other", icons + "/other"},
+        {icons + "/away/icons/", icons}};
+    for (const auto &[folder, landing] : accepted) {
+        SCOPED_TRACE(folder.toStdString());
+        ASSERT_EQ(create({{"saveIconPath", folder}, {"saveIconName", "mine.ico"}}),
+                  outcome(true, ""));
+        EXPECT_EQ(readFile(landing + "/mine.ico"), "the icon");
+        EXPECT_EQ(object(resolve("Shop 图")["targetInfo"].toString().toUtf8())["iconPath"],
+                  landing + "/mine.ico");
+        ASSERT_TRUE(QFile::remove(landing + "/mine.ico"));
+    }
 }
 
 TEST_F(DesktopShortcuts, ReportFailuresAndLeaveNothingBehind)
