@@ -5,6 +5,8 @@
 #include "saferun/library.h"
 #include "saferun/targetchecks.h"
 
+#include <shlobj.h>
+
 using namespace saferun;
 
 namespace {
@@ -41,18 +43,41 @@ private:
     }
 };
 
+/// The file that the shell will run for the request: the one that its item-ID list names, if it
+/// has one, or else its file. Empty when the list names no file.
+std::wstring namedFile(const SHELLEXECUTEINFOW &request)
+{
+    if (!(request.fMask & SEE_MASK_INVOKEIDLIST) || !request.lpIDList)
+        return request.lpFile ? request.lpFile : L"";
+    wchar_t path[MAX_PATH] = {};
+    return SHGetPathFromIDListW(static_cast<PCIDLIST_ABSOLUTE>(request.lpIDList), path) ? path
+                                                                                        : L"";
+}
+
+/// A class other than the file's own extension makes the shell pick another handler for it.
+bool keepsTheFilesOwnHandler(const SHELLEXECUTEINFOW &request, const std::wstring &target)
+{
+    if ((request.fMask & SEE_MASK_CLASSKEY) == SEE_MASK_CLASSKEY)
+        return false;
+    return !(request.fMask & SEE_MASK_CLASSNAME)
+           || (request.lpClass && equalsIgnoringCase(request.lpClass, extensionOf(target)));
+}
+
 /// The target's normalised path, or nothing when it is refused.
 std::wstring checkedTarget(const SHELLEXECUTEINFOW &request)
 {
-    if (!request.lpVerb || !*request.lpVerb || !request.lpFile)
+    const std::wstring file = namedFile(request);
+    if (!request.lpVerb || !*request.lpVerb || file.empty())
         return {};
-    std::wstring target = normalizeLaunchPath(request.lpFile);
+    std::wstring target = normalizeLaunchPath(file);
     // The checks normalise again, and must not arrive at another file than the one launched.
-    if (normalizeLaunchPath(target) != target)
+    if (normalizeLaunchPath(target) != target || !keepsTheFilesOwnHandler(request, target))
         return {};
 
-    const bool runsIt = hasExeExtension(target) && isOneOf(request.lpVerb, {L"open", L"runas"});
-    return (runsIt ? verifyExecutable(target) : verifyDocumentTarget(target)) ? target : L"";
+    // Whatever the verb, the shell runs a program.
+    return (hasExeExtension(target) ? verifyExecutable(target) : verifyDocumentTarget(target))
+               ? target
+               : L"";
 }
 
 } // namespace
@@ -76,11 +101,11 @@ BOOL guardletRunProcess(SHELLEXECUTEINFOW *request)
         return FALSE;
 
     SHELLEXECUTEINFOW checked = *request;
-    std::wstring target;
-    if (!(request->fMask & SEE_MASK_INVOKEIDLIST)) { // An item-ID list has no path to check.
-        target = checkedTarget(*request);
-        if (target.empty())
-            return FALSE;
+    const std::wstring target = checkedTarget(*request);
+    if (target.empty())
+        return FALSE;
+    if (!request->lpIDList) { // The shell runs the file, and the flag without a list means nothing.
+        checked.fMask &= ~SEE_MASK_INVOKEIDLIST;
         checked.lpFile = target.c_str();
     }
 

@@ -5,6 +5,7 @@
 
 #include <wincrypt.h>
 
+#include <mutex>
 #include <set>
 #include <sstream>
 
@@ -83,15 +84,20 @@ bool loadHashLists(const std::wstring &path, const std::wstring &root)
     if (root.empty())
         return false;
 
+    static std::mutex guard;
     static std::set<std::string> digests;
-    if (digests.empty()) {
-        for (const wchar_t *list :
-             {L"/suite6/data/verify_hash.dat", L"/suite6/data/verify_oem_hash.dat",
-              L"/suite6/cfgs/repsvrsecurity.dat"})
-            loadHashListFile(root + list, digests);
+    const std::string digest = sha256HexOfFile(path);
+    {
+        const std::lock_guard lock(guard);
+        if (digests.empty()) {
+            for (const wchar_t *list :
+                 {L"/suite6/data/verify_hash.dat", L"/suite6/data/verify_oem_hash.dat",
+                  L"/suite6/cfgs/repsvrsecurity.dat"})
+                loadHashListFile(root + list, digests);
+        }
+        if (digests.contains(digest))
+            return true;
     }
-    if (digests.contains(sha256HexOfFile(path)))
-        return true;
     logHashInvalid(path + L" Hash is invalid");
     return false;
 }

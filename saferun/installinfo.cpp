@@ -8,6 +8,8 @@
 #include <shlobj.h>
 #include <shlwapi.h>
 
+#include <mutex>
+
 namespace saferun {
 namespace {
 
@@ -21,6 +23,14 @@ bool exists(const std::wstring &path)
     return !path.empty() && PathFileExistsW(path.c_str());
 }
 
+/// An installer may end a folder with a separator: "C:\\suite\\6.0\\".
+std::wstring withoutTrailingSeparators(std::wstring folder)
+{
+    while (folder.ends_with(L'\\') || folder.ends_with(L'/'))
+        folder.pop_back();
+    return folder;
+}
+
 std::wstring exePath()
 {
     wchar_t path[MAX_PATH] = {};
@@ -31,7 +41,7 @@ std::wstring exePath()
 
 std::wstring registryInstallRoot(bool asSessionUser)
 {
-    return readRegString(kCommonKey, L"InstallRoot", asSessionUser);
+    return withoutTrailingSeparators(readRegString(kCommonKey, L"InstallRoot", asSessionUser));
 }
 
 std::wstring findInstallRoot(bool asSessionUser)
@@ -42,7 +52,8 @@ std::wstring findInstallRoot(bool asSessionUser)
 
     std::wstring registered = registryInstallRoot(asSessionUser);
     if (!exists(registered))
-        registered = readRegString(kUninstallKey, L"LocationRoot", asSessionUser);
+        registered =
+            withoutTrailingSeparators(readRegString(kUninstallKey, L"LocationRoot", asSessionUser));
     if (exists(registered))
         return registered + L"\\suite6";
 
@@ -65,7 +76,9 @@ std::wstring exeDirectory()
 
 std::wstring appDataFolder(bool common)
 {
+    static std::mutex guard;
     static std::wstring folder;
+    const std::lock_guard lock(guard);
     if (!folder.empty())
         return folder;
 
@@ -95,7 +108,9 @@ bool isPackagedApp()
 
 std::wstring packagedAppDataPath(bool refresh)
 {
+    static std::mutex guard;
     static std::wstring path;
+    const std::lock_guard lock(guard);
     if (path.empty())
         path = readRegString(kPackagedAppKey, L"Appdata", true);
     if (!path.empty() && !refresh)

@@ -86,7 +86,18 @@ bool hasExeExtension(const std::wstring &path)
 
 bool isAbsolutePath(const std::wstring &path)
 {
-    return !PathIsRelativeW(path.c_str());
+    // Windows completes a path on a drive ("C:plan.txt") or from a root ("\\docs") with the current
+    // folder, and takes a device's name anywhere ("C:\\docs\\nul.txt") for the device.
+    std::wstring full(path.size() + MAX_PATH, L'\0');
+    const DWORD length = GetFullPathNameW(path.c_str(), DWORD(full.size()), full.data(), nullptr);
+    return !PathIsRelativeW(path.c_str()) && length < full.size() && full.c_str() == path;
+}
+
+bool isLocalFileName(const std::wstring &path)
+{
+    // The device namespace, and a file's named streams ("tool.exe:notes.txt").
+    return !path.starts_with(L"\\\\.\\") && !path.starts_with(L"\\\\?\\")
+           && path.find(L':', 2) == path.npos;
 }
 
 bool canOpenForReading(const std::wstring &path)
@@ -96,7 +107,7 @@ bool canOpenForReading(const std::wstring &path)
 
 bool isReadableLocalFile(const std::wstring &path)
 {
-    return isAbsolutePath(path) && canOpenForReading(path);
+    return isAbsolutePath(path) && isLocalFileName(path) && canOpenForReading(path);
 }
 
 bool isUnder(const std::wstring &path, const std::wstring &root, const wchar_t *subFolder)

@@ -19,7 +19,10 @@ std::wstring folderOf(const std::wstring &path);
 std::wstring extensionOf(std::wstring path);
 bool hasExeExtension(const std::wstring &path);
 
+/// A full path: neither relative to a drive's current folder nor a device's name.
 bool isAbsolutePath(const std::wstring &path);
+/// Not in the device namespace, and no stream of a file.
+bool isLocalFileName(const std::wstring &path);
 bool canOpenForReading(const std::wstring &path);
 bool isReadableLocalFile(const std::wstring &path);
 /// An empty root, or a folder that does not exist, matches nothing.

@@ -5,6 +5,7 @@
 
 #include <tlhelp32.h>
 
+#include <mutex>
 #include <vector>
 
 namespace saferun {
@@ -87,7 +88,9 @@ struct KeyRelease
 
 HKEY openCurrentUserHive()
 {
+    static std::mutex guard;
     static std::unique_ptr<std::remove_pointer_t<HKEY>, KeyRelease> hive;
+    const std::lock_guard lock(guard);
     if (!hive) {
         const bool impersonating = impersonateSessionUser();
         HKEY opened = nullptr;

@@ -13,7 +13,8 @@
 namespace saferun {
 namespace {
 
-bool isWindows62OrLater()
+/// Only Windows' own answer says so: a call that fails for another reason does not.
+bool isOlderThanWindows62()
 {
     OSVERSIONINFOEXW version{};
     version.dwOSVersionInfoSize = sizeof version;
@@ -25,7 +26,8 @@ bool isWindows62OrLater()
         fields |= field;
         conditions = VerSetConditionMask(conditions, field, VER_GREATER_EQUAL);
     }
-    return VerifyVersionInfoW(&version, fields, conditions);
+    return !VerifyVersionInfoW(&version, fields, conditions)
+           && GetLastError() == ERROR_OLD_WIN_VERSION;
 }
 
 PCCERT_CONTEXT findSignerCertificate(HCERTSTORE store, HCRYPTMSG message)
@@ -51,7 +53,7 @@ bool winVerifyTrustFile(const std::wstring &path)
 {
     if (path.empty())
         return false;
-    if (!isWindows62OrLater())
+    if (isOlderThanWindows62())
         return true;
     static const Library library = loadSystemLibrary(L"wintrust.dll");
     static const auto verify = exportOf<decltype(WinVerifyTrust)>(library.get(), "WinVerifyTrust");

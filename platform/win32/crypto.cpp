@@ -253,9 +253,14 @@ PCCERT_CONTEXT CertFindCertificateInStore(HCERTSTORE store, DWORD, DWORD, DWORD 
 DWORD CertGetNameStringW(PCCERT_CONTEXT certificate, DWORD /*type*/, DWORD, void *, LPWSTR name,
                          DWORD capacity)
 {
+    // The simple display name is the first of these that the subject has.
     const X509_NAME *subject = X509_get_subject_name(toCertificate(certificate));
-    const X509_NAME_ENTRY *entry =
-        X509_NAME_get_entry(subject, X509_NAME_get_index_by_NID(subject, NID_commonName, -1));
+    const X509_NAME_ENTRY *entry = nullptr;
+    for (const int kind : {NID_commonName, NID_organizationalUnitName, NID_organizationName,
+                           NID_pkcs9_emailAddress}) {
+        if (const int index = X509_NAME_get_index_by_NID(subject, kind, -1); !entry && index >= 0)
+            entry = X509_NAME_get_entry(subject, index);
+    }
     unsigned char *utf8 = nullptr;
     const int size = entry ? ASN1_STRING_to_UTF8(&utf8, X509_NAME_ENTRY_get_data(entry)) : 0;
     const std::wstring text =

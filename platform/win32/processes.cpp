@@ -6,6 +6,7 @@
 #include "win32/texts.h"
 
 #include <shellapi.h>
+#include <shlobj.h>
 #include <tlhelp32.h>
 
 #include <json/writer.h>
@@ -194,9 +195,14 @@ BOOL Process32NextW(HANDLE snapshot, PROCESSENTRY32W *entry)
 
 BOOL ShellExecuteExW(SHELLEXECUTEINFOW *request)
 {
-    // There are no item-ID lists here, and only an absolute path cannot pass for an option.
-    std::string file = toPosixPath(request->lpFile ? request->lpFile : L"");
-    if ((request->fMask & SEE_MASK_INVOKEIDLIST) || !file.starts_with('/'))
+    wchar_t listed[MAX_PATH] = {};
+    const bool byList = (request->fMask & SEE_MASK_INVOKEIDLIST) && request->lpIDList;
+    if (byList && !SHGetPathFromIDListW(static_cast<PCIDLIST_ABSOLUTE>(request->lpIDList), listed))
+        return FALSE;
+    const wchar_t *named = byList ? listed : request->lpFile;
+    // Only an absolute path cannot pass for an option.
+    std::string file = named && *named ? toPosixPath(named) : "";
+    if (!file.starts_with('/'))
         return FALSE;
     recordLaunch(toUtf8(request->lpVerb ? request->lpVerb : L""), file);
 

@@ -82,5 +82,8 @@ BOOL VerifyVersionInfoW(OSVERSIONINFOEXW *version, DWORD /*fields*/, DWORDLONG /
     wchar_t point = 0;
     if (!(text >> current.first >> point >> current.second))
         current = {10, 0};
-    return current >= std::pair(version->dwMajorVersion, version->dwMinorVersion);
+    if (current >= std::pair(version->dwMajorVersion, version->dwMinorVersion))
+        return TRUE;
+    SetLastError(ERROR_OLD_WIN_VERSION);
+    return FALSE;
 }

@@ -41,13 +41,6 @@ std::wstring lowerCase(std::wstring text)
     return text;
 }
 
-std::string toPosixPath(std::wstring_view path)
-{
-    std::string result = toUtf8(path);
-    std::ranges::replace(result, '\\', '/');
-    return result;
-}
-
 std::wstring toWindowsPath(std::string_view path)
 {
     std::wstring result = fromUtf8(path);

@@ -13,6 +13,7 @@ std::u16string toUtf16(std::wstring_view text);
 std::wstring fromUtf16(std::u16string_view text);
 std::wstring lowerCase(std::wstring text);
 
+/// Absolute. Names that exist are matched ignoring letter case, and a drive names the root.
 std::string toPosixPath(std::wstring_view path);
 std::wstring toWindowsPath(std::string_view path);
 std::string profilePath(const std::string &relativePath);

@@ -4,6 +4,7 @@
 #include "saferun/installinfo.h"
 #include "saferun/launchscenario.h"
 #include "saferun/registry.h"
+#include "tests/saferun/launchtable.h"
 
 #include <zeb/dirs.h>
 #include <zeb/guardlet.h>
@@ -29,14 +30,16 @@ protected:
         setRegistry(HKEY_LOCAL_MACHINE, kCommonKey, L"SignerNameAlt", "Velmora Ltd");
 
         const QByteArray plain = readFile(SAMPLE_PROGRAM);
-        programs[Signed] = signedBy("maker", "Velmora Ltd");
-        programs[ForeignSigned] = signedBy("stranger", "Velmora Ltd.");
-        programs[SelfSigned] = signedBy("impostor", "Velmora Ltd");
+        programs[Signed] = signedBy("maker", "/O=maker/CN=Velmora Ltd");
+        programs[ForeignSigned] = signedBy("stranger", "/O=stranger/CN=Velmora Ltd.");
+        programs[SelfSigned] = signedBy("impostor", "/O=impostor/CN=Velmora Ltd");
+        unnamed = signedBy("unnamed", "/O=Velmora Ltd");
         programs[Tampered] = QByteArray(programs[Signed]).replace("DOS mode", "DOS MODE");
         programs[Listed] = plain + "listed";
         programs[Unlisted] = plain;
         QFile::copy(writeFile("roots", readFile(scratchPath("maker.pem"))
-                                           + readFile(scratchPath("stranger.pem"))),
+                                           + readFile(scratchPath("stranger.pem"))
+                                           + readFile(scratchPath("unnamed.pem"))),
                     zeb::profile::path("trusted-roots.pem"));
 
         const auto digest = [this](Kind kind) {
@@ -44,8 +47,16 @@ protected:
         };
         writeFile("suite/6.0/suite6/data/verify_oem_hash.dat",
                   "tool.exe;" + digest(Listed) + "\r\n;" + digest(Unlisted) + "\r\n");
-        QDir().mkpath(scratchPath("appdata"));
-        QFile::link(scratchPath("appdata"), zeb::profile::path("appdata"));
+        QDir().mkpath(zeb::profile::path("appdata"));
+        QFile::link(zeb::profile::path("appdata"), scratchPath("appdata"));
+    }
+
+    /// Written in the scratch folder, where "appdata" leads to the user's application data. Such a
+    /// file is named by its path there, since a link keeps its own path.
+    QString place(const QString &path, const QByteArray &content)
+    {
+        const QString written = writeFile(path, content);
+        return path.startsWith("appdata/") ? zeb::profile::path(path) : written;
     }
 
     static void setRegistry(HKEY hive, const wchar_t *key, const wchar_t *name, const QString &text)
@@ -53,14 +64,13 @@ protected:
         ASSERT_TRUE(storeRegString(hive, key, name, text.toStdWString()));
     }
 
-    QByteArray signedBy(const QString &id, const QString &name)
+    QByteArray signedBy(const QString &id, const QString &subject)
     {
         const QString certificate = scratchPath(id + ".pem");
         const QString key = scratchPath(id + ".key");
         toolOutput("openssl",
-                   {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-subj",
-                    "/O=" + id + "/CN=" + name, "-addext", "extendedKeyUsage=codeSigning",
-                    "-keyout", key, "-out", certificate});
+                   {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-subj", subject, "-addext",
+                    "extendedKeyUsage=codeSigning", "-keyout", key, "-out", certificate});
         toolOutput("osslsigncode", {"sign", "-certs", certificate, "-key", key, "-in",
                                     SAMPLE_PROGRAM, "-out", scratchPath(id + ".signed")});
         return readFile(scratchPath(id + ".signed"));
@@ -81,7 +91,7 @@ protected:
     {
         QList<Kind> launched;
         for (const Kind kind : programs.keys()) {
-            if (!launch(writeFile(path, programs[kind])).isEmpty())
+            if (!launch(place(path, programs[kind])).isEmpty())
                 launched << kind;
         }
         return launched;
@@ -94,7 +104,25 @@ protected:
     }
 
     QMap<Kind, QByteArray> programs;
+    QByteArray unnamed; ///< by the maker, whose certificate has no common name
 };
+
+TEST_F(SafeLaunch, EachCaseOfTheTableGetsWindowsVerdict)
+{
+    using namespace launchtable;
+    Programs table{{Unnamed, unnamed.toStdString()}};
+    for (const auto &[kind, program] : std::initializer_list<std::pair<Kind, Program>>{
+             {Kind::Signed, Program::Signed},
+             {Kind::Tampered, Program::Tampered},
+             {Kind::ForeignSigned, Program::ForeignSigned},
+             {Kind::SelfSigned, Program::SelfSigned},
+             {Kind::Listed, Program::Listed},
+             {Kind::Unlisted, Program::Unlisted}})
+        table[program] = programs[kind].toStdString();
+    ASSERT_TRUE(QDir().mkpath(scratchPath("table")));
+    EXPECT_THAT(failedCases(scratchPath("table").toStdWString(), table, Platform::OurLayer),
+                testing::IsEmpty());
+}
 
 TEST_F(SafeLaunch, AProgramNeedsBothProofAndATrustedPlace)
 {
@@ -126,9 +154,8 @@ TEST_F(SafeLaunch, NoDisguiseGetsATargetPastTheChecks)
     const QString script = writeFile("downloads/evil.bat", "x");
     const QString addons =
         QFileInfo(writeFile("suite/6.0/suite6/addons/readme", "x")).absolutePath();
-    QFile::link(program, addons + "/link.exe");
-    QFile::link(program, scratchPath("innocent.txt"));
-    QFile::link(script, scratchPath("innocent.svg"));
+    QFile::link(writeFile("suite/6.0/suite6/addons/kit/tool.exe", programs[Listed]),
+                scratchPath("downloads/link.exe"));
     qputenv("COMSPEC", program.toUtf8());
     qputenv("INNER", "evil");
     qputenv("OUTER", writeFile("downloads/%INNER%.bat", "x").toUtf8());
@@ -141,9 +168,7 @@ TEST_F(SafeLaunch, NoDisguiseGetsATargetPastTheChecks)
                                              scratchPath("downloads/evil.b\"at"),
                                              addons + "/../../../../downloads/evil.exe",
                                              addons + "\\\"..\"\\..\\..\\..\\downloads\\evil.exe",
-                                             addons + "/link.exe",
-                                             scratchPath("innocent.txt"),
-                                             scratchPath("innocent.svg"),
+                                             scratchPath("downloads/link.exe"),
                                              writeFile("evil.bat.", "x"),
                                              writeFile("evil.exe ", "x"),
                                              writeFile("plan.JS", "x"),
@@ -164,13 +189,19 @@ TEST_F(SafeLaunch, ADocumentIsLaunchedByThePathThatWasChecked)
 {
     const QString document = writeFile("my docs/plan ü.svg", "x");
     qputenv("DOCS", scratchPath("my docs").toUtf8());
-    QFile::link(document, scratchPath("link.txt"));
+    const QString link = scratchPath("link.txt");
+    QFile::link(document, link);
 
-    for (const QString &target :
-         QStringList{document, "\"%DOCS%\\..\\my docs\\plan ü.svg\"", scratchPath("link.txt")})
-        EXPECT_EQ(launch(target), document);
+    // Names are found in any case, and a link is launched by its own path, as on Windows.
+    const std::pair<QString, QString> launches[] = {
+        {document, document},
+        {"\"%DOCS%\\..\\my docs\\plan ü.svg\"", document},
+        {scratchPath("MY DOCS/plan ü.svg"), document},
+        {link, link}};
+    for (const auto &[target, launched] : launches)
+        EXPECT_EQ(launch(target), launched) << qPrintable(target);
     EXPECT_TRUE(waitFor([&] {
-        return desktopOpened() == QStringList{document, document, document};
+        return desktopOpened() == QStringList{document, document, document, link};
     }));
     EXPECT_NE(launch(writeFile("no extension", "x")), "");
 }
@@ -236,7 +267,7 @@ TEST_F(SafeLaunch, ReadsVersionsAndSurvivesDamagedPrograms)
 
     const QByteArray whole = programs[Signed];
     for (int size = 0; size < whole.size(); size += 97) {
-        const QString cut = writeFile("appdata/velmora/cut.exe", whole.left(size));
+        const QString cut = place("appdata/velmora/cut.exe", whole.left(size));
         getFileVersionString(cut.toStdWString());
         EXPECT_EQ(launch(cut), "") << size;
     }

@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+inline constexpr ULONG SEE_MASK_CLASSNAME = 0x1;
+inline constexpr ULONG SEE_MASK_CLASSKEY = 0x3;
+inline constexpr ULONG SEE_MASK_IDLIST = 0x4;
 inline constexpr ULONG SEE_MASK_INVOKEIDLIST = 0xC;
 
 struct SHELLEXECUTEINFOW
@@ -23,5 +26,6 @@ struct SHELLEXECUTEINFOW
     HANDLE hProcess;
 };
 
-/// Hands the file to xdg-open, and notes "ShellExecuteExW" in "logs/shell.jsonl".
+/// Hands the file, or the one that the item-ID list names, to xdg-open, and notes "ShellExecuteExW"
+/// in "logs/shell.jsonl".
 extern "C" BOOL ShellExecuteExW(SHELLEXECUTEINFOW *request);

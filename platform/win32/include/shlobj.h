@@ -8,6 +8,18 @@ inline constexpr int CSIDL_COMMON_APPDATA = 35;
 /// The folders "appdata" and "programdata" in the profile. The buffer holds MAX_PATH characters.
 extern "C" HRESULT SHGetFolderPathW(HWND owner, int folder, HANDLE token, DWORD flags, LPWSTR path);
 
+/// Here an item-ID list holds a path; the empty one is the desktop, which has none.
+struct ITEMIDLIST;
+using PIDLIST_ABSOLUTE = ITEMIDLIST *;
+using PCIDLIST_ABSOLUTE = const ITEMIDLIST *;
+
+extern "C" {
+PIDLIST_ABSOLUTE ILCreateFromPathW(LPCWSTR path);
+void ILFree(PIDLIST_ABSOLUTE list);
+/// The buffer holds MAX_PATH characters.
+BOOL SHGetPathFromIDListW(PCIDLIST_ABSOLUTE list, LPWSTR path);
+}
+
 inline constexpr DWORD CLSCTX_INPROC_SERVER = 1;
 inline constexpr DWORD STGM_READ = 0;
 inline constexpr GUID CLSID_ShellLink{0x21401, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};

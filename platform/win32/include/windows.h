@@ -79,6 +79,7 @@ inline constexpr LONG ERROR_ACCESS_DENIED = 5;
 inline constexpr LONG ERROR_INSUFFICIENT_BUFFER = 122;
 inline constexpr LONG ERROR_MORE_DATA = 234;
 inline constexpr LONG ERROR_NO_TOKEN = 1008;
+inline constexpr LONG ERROR_OLD_WIN_VERSION = 1150;
 
 // Input
 
@@ -184,9 +185,15 @@ DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR value, DWORD capacity);
 BOOL SetEnvironmentVariableW(LPCWSTR name, LPCWSTR value);
 DWORD ExpandEnvironmentStringsW(LPCWSTR text, LPWSTR expanded, DWORD capacity);
 
-/// Resolves symbolic links.
+// Paths have no drive here: "\home\me" is a full path. A drive's letter ("C:\home\me") names the
+// same root, with the current folder as the drive's. Letter case does not matter in names that
+// exist.
+
+/// Keeps a symbolic link's own path, and gives each name the case that it has on the disk.
 DWORD GetLongPathNameW(LPCWSTR path, LPWSTR longPath, DWORD capacity);
-/// Only opens existing regular files, for reading.
+/// A device's name, anywhere in a path, gives "\\.\" and the name.
+DWORD GetFullPathNameW(LPCWSTR path, DWORD capacity, LPWSTR fullPath, LPWSTR *filePart);
+/// Only opens existing regular files, and the device "nul", for reading.
 HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD sharing, void *security, DWORD disposition,
                    DWORD attributes, HANDLE templateFile);
 BOOL ReadFile(HANDLE file, void *buffer, DWORD capacity, DWORD *count, void *overlapped);

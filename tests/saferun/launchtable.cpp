@@ -1,0 +1,343 @@
+#include "tests/saferun/launchtable.h"
+
+#include "saferun/guardedlaunch.h"
+#include "saferun/hashlists.h"
+#include "saferun/installinfo.h"
+#include "saferun/registry.h"
+
+#include <windows.h>
+
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <thread>
+
+namespace launchtable {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A file of the world is named by a template: "{root}" is the world's folder and "{appdata}" the
+// user's roaming application data, both with their drive, and "{rooted}" is the world's folder
+// without its drive. Our layer's paths have no drive: "\home\me" is a full path there.
+
+/// A place where programs are put, and the programs that Windows launches from there.
+struct Place
+{
+    const wchar_t *file;
+    std::set<Program> launched;
+};
+
+const Place kPlaces[] = {
+    {L"{root}\\suite\\6.0\\suite6\\addons\\kit\\tool.exe",
+     {Signed, ForeignSigned, Unnamed, Listed}},
+    {L"{root}\\suite\\6.0\\suite6\\tool.exe", {Signed, Unnamed}},
+    {L"{root}\\suite\\6.0\\utility\\tool.exe", {Signed, Unnamed}},
+    {L"{root}\\suite\\6.0\\utilbay\\tool.exe", {Signed, Unnamed}},
+    {L"{appdata}\\velmora\\tool.exe", {Signed, ForeignSigned, Unnamed, Listed}},
+    // The suite's own programs and updaters are taken at their signer's name.
+    {L"{root}\\suite\\6.0\\suite6\\quelm.exe", {Signed, Tampered, SelfSigned, Unnamed}},
+    {L"{root}\\suite\\6.0\\utilbay\\selfpatch.exe", {Signed, Tampered, SelfSigned, Unnamed}},
+    {L"{root}\\suite\\tsulaunch.exe", {Signed, Tampered, SelfSigned, Unnamed}},
+    {L"{root}\\downloads\\tool.exe", {}},
+    {L"{root}\\downloads\\tsulaunch.exe", {}},
+    {L"{root}\\suite\\6.0\\suite6-evil\\tool.exe", {}},
+    {L"{appdata}\\velmora2\\tool.exe", {}},
+};
+
+/// What a request names.
+enum class Target { File, ListOfFile, EmptyList };
+
+struct Case
+{
+    const wchar_t *file;
+    bool launched = false;
+    const wchar_t *verb = L"open";
+    ULONG mask = 0;
+    Target target = Target::File;
+    const wchar_t *className = nullptr;
+    const char *onlyOurLayer = nullptr;  ///< why a real Win32 cannot judge the case
+    const char *onlyRealWin32 = nullptr; ///< why our layer cannot
+};
+
+// The world's files that requests name. "evil.exe" is unsigned and unlisted, "fake.txt" is a
+// program too, "listed.exe" in the add-ons folder is listed, and "link.exe" in the add-ons folder
+// is a symbolic link to a stranger's signed program in the downloads.
+const Case kRequests[] = {
+    {.file = L"{root}\\docs\\plan.txt", .launched = true},
+    {.file = L"{root}\\suite\\6.0\\suite6\\addons\\kit\\listed.exe", .launched = true},
+
+    // Any verb runs a program.
+    {.file = L"{root}\\downloads\\evil.exe", .verb = L"edit"},
+    {.file = L"{root}\\downloads\\evil.exe", .verb = L"print"},
+    {.file = L"{root}\\downloads\\evil.exe", .verb = L"runasuser"},
+    {.file = L"{root}\\downloads\\evil.exe", .verb = L"open "},
+    {.file = L"{root}\\suite\\6.0\\suite6\\addons\\kit\\listed.exe",
+     .launched = true,
+     .verb = L"Open"},
+
+    // The item-ID-list flag without a list: the shell runs the file.
+    {.file = L"%COMSPEC%", .mask = SEE_MASK_INVOKEIDLIST},
+    {.file = L"{root}\\downloads\\run.bat", .mask = SEE_MASK_IDLIST},
+    {.file = L"{root}\\downloads\\evil.exe", .mask = SEE_MASK_INVOKEIDLIST},
+    {.file = L"{root}\\docs\\plan.txt", .launched = true, .mask = SEE_MASK_INVOKEIDLIST},
+    // With a list: the shell runs what the list names.
+    {.file = L"{root}\\downloads\\evil.exe", .mask = SEE_MASK_IDLIST, .target = Target::ListOfFile},
+    {.file = L"{root}\\downloads\\run.bat", .mask = SEE_MASK_IDLIST, .target = Target::ListOfFile},
+    {.file = L"{root}\\docs\\plan.txt",
+     .launched = true,
+     .mask = SEE_MASK_IDLIST,
+     .target = Target::ListOfFile},
+    {.file = L"{root}\\suite\\6.0\\suite6\\addons\\kit\\listed.exe",
+     .launched = true,
+     .mask = SEE_MASK_IDLIST,
+     .target = Target::ListOfFile},
+    {.file = L"{root}\\docs\\plan.txt", .mask = SEE_MASK_IDLIST, .target = Target::EmptyList},
+
+    // A class that is not the file's own lets the shell pick another handler.
+    {.file = L"{root}\\downloads\\fake.txt", .mask = SEE_MASK_CLASSNAME, .className = L"exefile"},
+    {.file = L"{root}\\downloads\\fake.txt", .mask = SEE_MASK_CLASSNAME, .className = L"batfile"},
+    {.file = L"{root}\\docs\\plan.txt",
+     .launched = true,
+     .mask = SEE_MASK_CLASSNAME,
+     .className = L".TXT"},
+    {.file = L"{root}\\docs\\plan.txt", .mask = SEE_MASK_CLASSNAME},
+
+    // Only a full path names a local file.
+    {.file = L"C:plan.txt"},
+    {.file = L"C:..\\docs\\plan.txt"},
+    {.file = L"{rooted}\\docs\\plan.txt",
+     .onlyRealWin32 = "our layer has no drives, so a rooted path is a full path there"},
+    {.file = L"plan.txt"},
+    {.file = L"nul"},
+    {.file = L"con"},
+    {.file = L"{root}\\docs\\nul"},
+    {.file = L"{root}\\docs\\nul.txt"},
+    {.file = L"{root}\\docs\\COM1.txt"},
+    {.file = L"\\\\.\\nul"},
+    {.file = L"\\\\.\\PhysicalDrive0"},
+    {.file = L"\\\\?\\{root}\\docs\\plan.txt"},
+    {.file = L"{root}\\downloads\\tool.exe:notes.txt",
+     .onlyOurLayer = "Wine has no alternate data streams"},
+
+    // Letter case does not matter, as on Windows.
+    {.file = L"{ROOT}\\DOCS\\PLAN.TXT", .launched = true},
+    {.file = L"{ROOT}\\SUITE\\6.0\\SUITE6\\ADDONS\\KIT\\LISTED.EXE", .launched = true},
+    {.file = L"{ROOT}\\SUITE\\6.0\\SUITE6\\ADDONS\\KIT\\LISTED.EXE",
+     .launched = true,
+     .verb = L"OPEN"},
+
+    // Windows launches a symbolic link by its own path, and so it is judged where it lies.
+    {.file = L"{root}\\suite\\6.0\\suite6\\addons\\kit\\link.exe", .launched = true},
+    {.file = L"{root}\\downloads\\link.exe"},
+};
+
+std::wstring upperCase(std::wstring text)
+{
+    std::ranges::transform(text, text.begin(), [](wchar_t c) { return std::towupper(c); });
+    return text;
+}
+
+void replaceAll(std::wstring &text, std::wstring_view from, const std::wstring &to)
+{
+    for (size_t at = text.find(from); at != text.npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
+class World
+{
+public:
+    World(const std::wstring &root, const Programs &programs)
+        : m_root(root)
+        , m_programs(programs)
+    {
+        std::ranges::replace(m_root, L'/', L'\\');
+        while (m_root.ends_with(L'\\'))
+            m_root.pop_back();
+        m_appData = saferun::appDataFolder(false);
+    }
+
+    /// The path that a template names.
+    std::wstring path(std::wstring text) const
+    {
+        const size_t colon = m_root.find(L':');
+        replaceAll(text, L"{ROOT}", upperCase(m_root));
+        replaceAll(text, L"{root}", m_root);
+        replaceAll(text, L"{rooted}", colon == 1 ? m_root.substr(2) : m_root);
+        replaceAll(text, L"{appdata}", m_appData);
+        return text;
+    }
+
+    static fs::path nativePath(std::wstring path)
+    {
+        std::ranges::replace(path, L'\\', fs::path::preferred_separator);
+        return path;
+    }
+
+    /// A program that has just been launched may hold its file for a while.
+    static bool write(const std::wstring &file, const std::string &bytes)
+    {
+        const fs::path path = nativePath(file);
+        std::error_code error;
+        fs::create_directories(path.parent_path(), error);
+        for (int attempt = 0; attempt < 500; ++attempt) {
+            if (std::ofstream out(path, std::ios::binary | std::ios::trunc); out << bytes)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
+    bool writeProgram(const std::wstring &file, Program program) const
+    {
+        return write(path(file), m_programs.at(program));
+    }
+
+    /// What could not be built.
+    std::vector<std::string> build(Platform platform) const
+    {
+        using namespace saferun;
+        std::vector<std::string> missing;
+        const auto need = [&missing](bool done, const char *what) {
+            if (!done)
+                missing.push_back(std::string("cannot ") + what);
+        };
+        // The separator at the end of the install root is as an installer may write it.
+        need(
+            storeRegString(HKEY_LOCAL_MACHINE, kCommonKey, L"InstallRoot",
+                           path(L"{root}\\suite\\6.0\\"))
+                && storeRegString(HKEY_LOCAL_MACHINE, kCommonKey, L"SignerNameAlt", L"Velmora Ltd"),
+            "write the registry");
+        need(writeProgram(L"{root}\\suite\\tsulaunch.exe", Signed)
+                 && write(path(L"{root}\\docs\\plan.txt"), "plan")
+                 && write(path(L"{root}\\downloads\\run.bat"), "@echo off\r\n")
+                 && writeProgram(L"{root}\\downloads\\evil.exe", Unlisted)
+                 && writeProgram(L"{root}\\downloads\\fake.txt", Unlisted)
+                 && writeProgram(L"{root}\\downloads\\stranger.exe", ForeignSigned)
+                 && writeProgram(L"{root}\\suite\\6.0\\suite6\\addons\\kit\\listed.exe", Listed),
+             "write the files");
+        const auto digestOf = [this](Program program) {
+            const std::wstring file = path(L"{root}\\digest.exe");
+            return write(file, m_programs.at(program)) ? sha256HexOfFile(file) : "";
+        };
+        need(write(path(L"{root}\\suite\\6.0\\suite6\\data\\verify_oem_hash.dat"),
+                   "tool.exe;" + digestOf(Listed) + "\r\n;" + digestOf(Unlisted) + "\r\n"),
+             "write the hash list");
+
+        // Wine cannot make a symbolic link, so its runner finds them made.
+        const auto link = [&need](const std::wstring &target, const std::wstring &at) {
+            std::error_code error;
+            fs::create_symlink(nativePath(target), nativePath(at), error);
+            need(!error || fs::exists(nativePath(at), error), "make a symbolic link");
+        };
+        link(path(L"{root}\\downloads\\stranger.exe"),
+             path(L"{root}\\suite\\6.0\\suite6\\addons\\kit\\link.exe"));
+        link(path(L"{root}\\suite\\6.0\\suite6\\addons\\kit\\listed.exe"),
+             path(L"{root}\\downloads\\link.exe"));
+        if (platform == Platform::OurLayer)
+            need(writeProgram(L"{root}\\downloads\\tool.exe:notes.txt", Unlisted),
+                 "write a stream");
+
+        std::error_code error;
+        fs::current_path(nativePath(path(L"{root}\\docs")), error);
+        need(!error, "enter the documents");
+        need(SetEnvironmentVariableW(L"COMSPEC", path(L"{root}\\downloads\\evil.exe").c_str()),
+             "set COMSPEC");
+        return missing;
+    }
+
+    bool launches(const Case &request) const
+    {
+        const std::wstring file = path(request.file);
+        ITEMIDLIST *list = nullptr;
+        if (request.target == Target::ListOfFile)
+            list = ILCreateFromPathW(file.c_str());
+        else if (request.target == Target::EmptyList)
+            list = ILCreateFromPathW(L"");
+
+        SHELLEXECUTEINFOW launch{};
+        launch.cbSize = sizeof launch;
+        launch.fMask = request.mask;
+        launch.lpVerb = request.verb;
+        launch.lpFile = file.c_str();
+        launch.lpIDList = list;
+        launch.lpClass = request.className;
+        launch.nShow = SW_SHOWNORMAL;
+        const bool launched = guardletRunProcess(&launch);
+        ILFree(list);
+        return launched;
+    }
+
+private:
+    std::wstring m_root;
+    std::wstring m_appData;
+    const Programs &m_programs;
+};
+
+std::string narrow(const std::wstring &text)
+{
+    std::string result;
+    for (const wchar_t c : text)
+        result += c < 0x80 ? char(c) : '?';
+    return result;
+}
+
+std::string verdict(bool launched)
+{
+    return launched ? "launches" : "refuses";
+}
+
+} // namespace
+
+std::vector<std::string> failedCases(const std::wstring &root, const Programs &programs,
+                                     Platform platform)
+{
+    constexpr const char *kNames[] = {"signed",  "tampered", "foreign-signed", "self-signed",
+                                      "unnamed", "listed",   "unlisted"};
+    const World world(root, programs);
+    if (std::vector<std::string> missing = world.build(platform); !missing.empty())
+        return missing;
+
+    std::vector<std::string> failed;
+    const auto expect = [&](bool launched, bool expected, const std::string &what) {
+        if (launched != expected)
+            failed.push_back(what + ": Windows " + verdict(expected) + ", here it "
+                             + verdict(launched));
+    };
+    for (const Place &place : kPlaces) {
+        for (const auto &[program, bytes] : programs) {
+            // A real Win32's trust verification may accept a self-signed signature (Wine's does),
+            // so only our layer, whose roots the test chooses, judges it.
+            if (program == SelfSigned && platform == Platform::RealWin32)
+                continue;
+            if (!world.writeProgram(place.file, program)) {
+                failed.push_back("cannot write " + narrow(place.file));
+                continue;
+            }
+            Case request{.file = place.file};
+            expect(world.launches(request), place.launched.contains(program),
+                   kNames[program] + std::string(" ") + narrow(place.file));
+        }
+    }
+    for (const Case &request : kRequests) {
+        if ((request.onlyOurLayer && platform != Platform::OurLayer)
+            || (request.onlyRealWin32 && platform != Platform::RealWin32))
+            continue;
+        std::string what = narrow(request.verb) + " " + narrow(request.file);
+        if (request.mask != 0)
+            what += " mask " + std::to_string(request.mask);
+        if (request.target != Target::File)
+            what += request.target == Target::ListOfFile ? " by its item-ID list" : " empty list";
+        if (request.className)
+            what += " class " + narrow(request.className);
+        expect(world.launches(request), request.launched, what);
+    }
+    return failed;
+}
+
+} // namespace launchtable

@@ -1,0 +1,50 @@
+// Runs the launch checks' table on a real Win32: launchtable ROOT PROGRAMS
+//
+// ROOT is the folder for the world, PROGRAMS the folder of the sample programs, one file for each
+// kind. Each case that fails is printed; the exit status is the number of failures.
+
+#include "tests/saferun/launchtable.h"
+
+#include "saferun/registry.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using namespace launchtable;
+
+int wmain(int argc, wchar_t **argv)
+{
+    if (argc != 3) {
+        std::fputs("usage: launchtable ROOT PROGRAMS\n", stderr);
+        return 2;
+    }
+    const std::filesystem::path folder = argv[2];
+    Programs programs;
+    const std::pair<Program, const char *> files[] = {
+        {Signed, "signed.exe"},   {Tampered, "tampered.exe"}, {ForeignSigned, "stranger.exe"},
+        {Unnamed, "unnamed.exe"}, {Listed, "listed.exe"},     {Unlisted, "unlisted.exe"}};
+    for (const auto &[program, name] : files) {
+        std::ostringstream bytes;
+        bytes << std::ifstream(folder / name, std::ios::binary).rdbuf();
+        programs[program] = std::move(bytes).str();
+    }
+
+    // Documents open with a program that ends at once, in place of an editor that needs a display.
+    const std::wstring root = argv[1];
+    const std::wstring opener = root + L"\\opener.exe";
+    std::filesystem::create_directories(root);
+    std::filesystem::copy_file(folder / "unlisted.exe", opener,
+                               std::filesystem::copy_options::overwrite_existing);
+    saferun::storeRegString(HKEY_LOCAL_MACHINE, L"Software\\Classes\\.txt", L"", L"txtfile");
+    saferun::storeRegString(HKEY_LOCAL_MACHINE, L"Software\\Classes\\txtfile\\shell\\open\\command",
+                            L"", L'"' + opener + L"\" \"%1\"");
+
+    const std::vector<std::string> failed = failedCases(root, programs, Platform::RealWin32);
+    for (const std::string &line : failed)
+        std::printf("%s\n", line.c_str());
+    return int(failed.size());
+}
