@@ -108,9 +108,8 @@ void KVireoSketcheryAPI::downloadOptimized(KxWebViewJSContext &context)
     if (!mayReplace(context))
         uniqueFileName(target);
 
-    m_export.target = target;
-    m_export.partialFile.setFileName(target + kPartialSuffix);
-    m_export.partialFile.remove(); // An earlier crash may have left one.
+    // Created with the first bytes, so that an empty body leaves no file.
+    m_export.partialFile.setTarget(target);
 
     m_network.setCookieJar(new QNetworkCookieJar); // A rename leaves the account's cookies in it.
     m_export.reply = m_network.get(exportRequest(textArg(context, "url")));
@@ -138,7 +137,7 @@ void KVireoSketcheryAPI::onFinished()
         replyDownloadResult(failedAnswer(m_export.reply->errorString()));
     else if (!writeArrivedData())
         replyDownloadResult(failedAnswer(kWriteFailed));
-    else if (isCutShort(*m_export.reply, m_export.partialFile.pos()))
+    else if (isCutShort(*m_export.reply, m_export.partialFile.size()))
         onError(QNetworkReply::RemoteHostClosedError);
     else
         overwriteExportFile();
@@ -154,25 +153,19 @@ bool KVireoSketcheryAPI::writeArrivedData()
     const QByteArray data = m_export.reply->readAll();
     if (data.isEmpty())
         return true;
-    // Unbuffered, so that it is the write that fails on a full disk, and not a later flush.
-    QFile &file = m_export.partialFile;
-    return (file.isOpen() || file.open(QIODevice::NewOnly | QIODevice::Unbuffered))
-           && file.write(data) == data.size();
+    KPartialFile &file = m_export.partialFile;
+    return (file.isOpen() || file.open()) && file.write(data);
 }
 
 void KVireoSketcheryAPI::overwriteExportFile()
 {
-    QFile &file = m_export.partialFile;
-    const bool hasContent = file.isOpen() && file.exists();
-    file.close();
-    if (!hasContent)
+    KPartialFile &file = m_export.partialFile;
+    if (!file.isIntact())
         replyDownloadResult(failedAnswer("export file is not exist"));
-    else if (file.error() != QFile::NoError)
-        replyDownloadResult(failedAnswer(kWriteFailed));
-    else if (!replaceFileByMoving(file.fileName(), m_export.target))
+    else if (!file.commit())
         replyDownloadResult(failedAnswer("something wrong occurs, rename file failed!"));
     else
-        replyDownloadResult(okAnswer({{"path", m_export.target}}));
+        replyDownloadResult(okAnswer({{"path", file.target()}}));
 }
 
 void KVireoSketcheryAPI::replyDownloadResult(const QJsonObject &outcome)
@@ -190,5 +183,5 @@ void KVireoSketcheryAPI::closeDownloadReply()
     if (reply->error() == QNetworkReply::NoError) // A reply must not fail twice.
         reply->abort();
     reply->deleteLater();
-    m_export.partialFile.remove();
+    m_export.partialFile.discard();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <kdownload/kdownloadtask.h>
+#include <kdownload/kpartialfile.h>
 #include <vireohost/browser/kvireocommonjsapi.h>
 #include <vireohost/pages/kvireopluginwidget.h>
 
@@ -110,9 +111,6 @@ private slots:
     void onReqEncryptedSessionFail(const QVariantMap &failure);
 
 private:
-    /// A file bears this suffix until all of it has arrived.
-    static constexpr char kPartialSuffix[] = ".fbltmp";
-
     /// A download task in flight, of any kind.
     struct Task
     {
@@ -163,8 +161,7 @@ private:
     struct Export
     {
         QNetworkReply *reply = nullptr; ///< Null when no export is running.
-        QFile partialFile;
-        QString target;
+        KPartialFile partialFile;
         QString callback;
     };
 

@@ -4,9 +4,6 @@
 #include <QNetworkReply>
 #include <QTimer>
 
-#include <algorithm>
-#include <filesystem>
-
 namespace {
 
 constexpr qint64 kReadBufferSize = 4 << 20;
@@ -33,10 +30,6 @@ KDownloadTask::~KDownloadTask()
         m_reply->abort();
         m_reply->deleteLater();
     }
-    if (m_partialFile.isOpen())
-        m_partialFile.remove();
-    if (m_manager)
-        m_manager->m_partialFiles.remove(&m_partialFile);
 }
 
 void KDownloadTask::attach(TASKID id, KDownloadMgr *manager)
@@ -54,7 +47,8 @@ void KDownloadTask::run()
         failLater(QNetworkReply::ProtocolUnknownError, "the address is not http or https");
         return;
     }
-    if (!m_params.savePath().isEmpty() && !openPartialFile()) {
+    m_partialFile.setTarget(m_params.savePath());
+    if (!m_params.savePath().isEmpty() && !m_partialFile.open()) {
         failLater(kWriteFailed, m_partialFile.errorString());
         return;
     }
@@ -79,20 +73,6 @@ void KDownloadTask::run()
     connect(m_reply, &QNetworkReply::finished, this, &KDownloadTask::finish, Qt::QueuedConnection);
 }
 
-bool KDownloadTask::openPartialFile()
-{
-    // Two downloads to one target would mix their bytes in one partial file.
-    const QString usual = m_params.savePath() + ".fbltmp";
-    const QSet<const QFile *> &others = m_manager->m_partialFiles;
-    const bool taken = std::any_of(others.begin(), others.end(), [&usual](const QFile *file) {
-        return file->isOpen() && file->fileName() == usual;
-    });
-    m_partialFile.setFileName(
-        taken ? QString("%1.%2.fbltmp").arg(m_params.savePath(), QString::number(m_id)) : usual);
-    m_manager->m_partialFiles.insert(&m_partialFile);
-    return m_partialFile.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-}
-
 void KDownloadTask::readAvailable()
 {
     if (!m_reply->isOpen())
@@ -101,7 +81,7 @@ void KDownloadTask::readAvailable()
     m_received += chunk.size();
     if (!m_partialFile.isOpen() || !isSuccessStatus()) {
         m_data += chunk;
-    } else if (m_partialFile.write(chunk) != chunk.size()) {
+    } else if (!m_partialFile.write(chunk)) {
         m_writeError = m_partialFile.errorString();
         m_reply->abort();
     }
@@ -133,20 +113,12 @@ void KDownloadTask::finish()
 
 bool KDownloadTask::commitFile()
 {
-    if (!m_partialFile.isOpen())
-        return true;
-    std::error_code error;
-    std::filesystem::rename(m_partialFile.fileName().toStdU16String(),
-                            m_params.savePath().toStdU16String(), error);
-    if (!error)
-        m_partialFile.close();
-    return !error;
+    return !m_partialFile.isOpen() || m_partialFile.commit();
 }
 
 void KDownloadTask::fail(int errorCode, const QString &description)
 {
-    if (m_partialFile.isOpen())
-        m_partialFile.remove();
+    m_partialFile.discard();
     emit onError(m_id, {errorCode, httpStatus(), description, m_params.url()});
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "kdownload/kdownloadmgr.h"
+#include "kdownload/kpartialfile.h"
 
-#include <QFile>
 #include <QPointer>
 
 class QNetworkReply;
@@ -23,7 +23,7 @@ bool isCutShort(const QNetworkReply &reply, qint64 received);
 /// One download. It ends with exactly one of `onSuccess` and `onError`, never from inside `run`,
 /// and may be deleted from either. Deleting it earlier cancels it.
 ///
-/// A file grows under its save path plus ".fbltmp" and replaces the target in one step.
+/// A file grows in a `KPartialFile` beside its save path and replaces the target in one step.
 class KDownloadTask : public QObject
 {
     Q_OBJECT
@@ -45,7 +45,6 @@ signals:
     void onProgress(TASKID id, qint64 received, qint64 total);
 
 private:
-    bool openPartialFile();
     void readAvailable();
     void finish();
     bool commitFile();
@@ -58,7 +57,7 @@ private:
     KDownloadParams m_params;
     QPointer<KDownloadMgr> m_manager;
     QPointer<QNetworkReply> m_reply;
-    QFile m_partialFile;
+    KPartialFile m_partialFile;
     QString m_writeError;
     QByteArray m_data;
     qint64 m_received = 0;

@@ -4,6 +4,7 @@
 #include <zeb/dirs.h>
 #include <zeb/profile.h>
 
+#include <QDir>
 #include <QFileDialog>
 #include <QJsonDocument>
 #include <QStandardPaths>
@@ -269,4 +270,130 @@ TEST_F(Export, ADownloadGoesWhereTheUserSays)
     EXPECT_EQ(readFile(target), "new");
     ASSERT_EQ(shellCalls("notifyOpenFiles").size(), 1);
     EXPECT_EQ(shellCalls("notifyOpenFiles")[0]["files"], QJsonArray{target});
+}
+
+namespace {
+
+enum class Kind { Export, Download };
+enum class End { Whole, Cut, Closed };
+
+/// Tells whose bytes a file holds.
+QString summary(const QByteArray &content)
+{
+    if (content.isEmpty() || content.count(content[0]) != content.size())
+        return content.size() < 20 ? QString(content) : "mixed";
+    return QString("%1 times %2").arg(QString::number(content.size()), QString(content[0]));
+}
+
+const char *nameOf(Kind kind)
+{
+    return kind == Kind::Export ? "export" : "download";
+}
+
+const char *nameOf(End end)
+{
+    return end == End::Whole ? "whole" : end == End::Cut ? "cut" : "closed";
+}
+
+/// A transfer to the target from a tab of its own, which the server holds halfway.
+struct Transfer
+{
+    Kind kind;
+    QByteArray body;
+    Gate gate = {};
+    QPointer<KxWebViewContainer> view = {};
+    PageDriver page = {};
+};
+
+} // namespace
+
+class TwoTransfers : public Export
+{
+protected:
+    static constexpr int kHalf = 50'000;
+
+    void start(Transfer &transfer, const QString &path)
+    {
+        server.on("GET " + path, heldBy(transfer.gate, bytes(transfer.body), kHalf));
+        transfer.view = new KxWebViewContainer(nullptr);
+        transfer.view->setJsObject(new KVireoSketcheryAPI(transfer.view, nullptr, "5", "0"));
+        transfer.view->load(server.url("/editor"));
+        transfer.page = PageDriver(transfer.view);
+        ASSERT_TRUE(transfer.page.waitForPage("/editor"));
+        transfer.page.listen("done");
+        if (transfer.kind == Kind::Export) {
+            transfer.page.start("downloadOptimized", {{"url", server.url(path)},
+                                                      {"savefilename", percentEncoded(target)},
+                                                      {"callback", "done"}});
+        } else {
+            chooseInFileDialog(target);
+            transfer.page.start("download", {{"url", server.url(path)},
+                                             {"showDialog", true},
+                                             {"filename", "plan.png"},
+                                             {"callback", "done"}});
+        }
+        ASSERT_TRUE(waitFor([&] { return somePartialFileHolds(transfer.body.left(kHalf)); }));
+    }
+
+    /// What the transfer answers, or null when its tab has closed.
+    static QJsonValue end(Transfer &transfer, End how)
+    {
+        if (how == End::Closed) {
+            delete transfer.view;
+            return {};
+        }
+        how == End::Whole ? transfer.gate.open() : transfer.gate.cut();
+        return transfer.page.waitForCallback("done");
+    }
+
+    bool somePartialFileHolds(const QByteArray &content) const
+    {
+        const QDir folder = QFileInfo(target).dir();
+        const QStringList names = folder.entryList({"*.fbltmp"}, QDir::Files);
+        return std::any_of(names.begin(), names.end(), [&](const QString &name) {
+            return readFile(folder.filePath(name)) == content;
+        });
+    }
+};
+
+TEST_F(TwoTransfers, ToOneFileNeitherMixNorLoseTheirBodies)
+{
+    const QJsonObject ok{{"result", "ok"}, {"path", target}};
+    for (const auto &[first, second] : {std::pair{Kind::Export, Kind::Export},
+                                        {Kind::Export, Kind::Download},
+                                        {Kind::Download, Kind::Export},
+                                        {Kind::Download, Kind::Download}}) {
+        for (const bool laterEndsFirst : {false, true}) {
+            for (const End how : {End::Whole, End::Cut, End::Closed}) {
+                SCOPED_TRACE(testing::Message()
+                             << nameOf(first) << " then " << nameOf(second) << ", "
+                             << (laterEndsFirst ? "the later" : "the earlier")
+                             << " ends first: " << nameOf(how));
+                writeFile("my plan.png", "old");
+                writeFile("my plan.png.fbltmp", "left by a crash");
+                Transfer earlier{first, QByteArray(2 * kHalf, 'a')};
+                Transfer later{second, QByteArray(2 * kHalf, 'b')};
+                start(earlier, "/a.png");
+                start(later, "/b.png");
+                if (HasFatalFailure())
+                    return;
+                Transfer &firstToEnd = laterEndsFirst ? later : earlier;
+                Transfer &lastToEnd = laterEndsFirst ? earlier : later;
+
+                const QJsonValue answer = end(firstToEnd, how);
+                if (how == End::Whole) {
+                    EXPECT_EQ(answer, ok);
+                    EXPECT_EQ(summary(readFile(target)), summary(firstToEnd.body));
+                } else {
+                    EXPECT_NE(answer["result"], "ok");
+                    EXPECT_EQ(readFile(target), "old");
+                }
+                EXPECT_EQ(end(lastToEnd, End::Whole), ok);
+                EXPECT_EQ(summary(readFile(target)), summary(lastToEnd.body));
+                EXPECT_EQ(filesBeside(target), QStringList{"my plan.png"});
+                delete earlier.view;
+                delete later.view;
+            }
+        }
+    }
 }
