@@ -7,6 +7,8 @@
 namespace {
 
 constexpr qint64 kReadBufferSize = 4 << 20;
+/// Of a refusal's body, which is kept only to be logged or reported.
+constexpr int kKeptRefusalSize = 64 << 10;
 constexpr int kWriteFailed = -1;
 
 } // namespace
@@ -79,7 +81,10 @@ void KDownloadTask::readAvailable()
         return;
     const QByteArray chunk = m_reply->readAll();
     m_received += chunk.size();
-    if (!m_partialFile.isOpen() || !isSuccessStatus()) {
+    if (!isSuccessStatus()) {
+        // The rest is read all the same, so that the reply fails as it would have.
+        m_data += chunk.left(kKeptRefusalSize - m_data.size());
+    } else if (!m_partialFile.isOpen()) {
         m_data += chunk;
     } else if (!m_partialFile.write(chunk)) {
         m_writeError = m_partialFile.errorString();

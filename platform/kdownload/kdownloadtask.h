@@ -36,7 +36,7 @@ public:
     void attach(TASKID id, KDownloadMgr *manager = nullptr);
     void run();
 
-    /// The body of a download without a save path, or the body of a refusal.
+    /// The body of a download without a save path, or the first 64 KiB of the body of a refusal.
     QByteArray getData() const { return m_data; }
 
 signals:
