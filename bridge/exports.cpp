@@ -3,6 +3,7 @@
 #include "bridge/kvireosketcheryapi.h"
 
 #include "bridge/scriptcalls.h"
+#include "core/services/downloads.h"
 #include "core/services/filereplacement.h"
 #include "service/servicereply.h"
 
@@ -46,6 +47,12 @@ void uniqueFileName(QString &path)
 bool mayReplace(const KxWebViewJSContext &context)
 {
     return context.getValue("replace", true).toBool();
+}
+
+/// Counts the bytes as they came, before any decoding.
+bool lacksAnnouncedBytes(const QNetworkReply &reply, qint64 received)
+{
+    return received < reply.header(QNetworkRequest::ContentLengthHeader).toLongLong();
 }
 
 QNetworkRequest exportRequest(const QString &url)
@@ -110,6 +117,8 @@ void KVireoSketcheryAPI::downloadOptimized(KxWebViewJSContext &context)
 
     // Created with the first bytes, so that an empty body leaves no file.
     m_export.partialFile.setTarget(target);
+    m_export.decoder.reset();
+    m_export.received = 0;
 
     m_network.setCookieJar(new QNetworkCookieJar); // A rename leaves the account's cookies in it.
     m_export.reply = m_network.get(exportRequest(textArg(context, "url")));
@@ -127,17 +136,21 @@ void KVireoSketcheryAPI::cancelDownloadTask(KxWebViewJSContext &)
 
 void KVireoSketcheryAPI::onReadyRead()
 {
-    if (!writeArrivedData())
-        replyDownloadResult(failedAnswer(kWriteFailed));
+    if (const QString failure = writeArrivedData(); !failure.isEmpty())
+        replyDownloadResult(failedAnswer(failure));
 }
 
 void KVireoSketcheryAPI::onFinished()
 {
-    if (!hasSucceeded(*m_export.reply))
+    if (!hasSucceeded(*m_export.reply)) {
         replyDownloadResult(failedAnswer(m_export.reply->errorString()));
-    else if (!writeArrivedData())
-        replyDownloadResult(failedAnswer(kWriteFailed));
-    else if (isCutShort(*m_export.reply, m_export.partialFile.size()))
+        return;
+    }
+    const QString failure = writeArrivedData();
+    if (!failure.isEmpty())
+        replyDownloadResult(failedAnswer(failure));
+    else if (lacksAnnouncedBytes(*m_export.reply, m_export.received)
+             || (m_export.decoder && !m_export.decoder->isComplete()))
         onError(QNetworkReply::RemoteHostClosedError);
     else
         overwriteExportFile();
@@ -148,13 +161,23 @@ void KVireoSketcheryAPI::onError(QNetworkReply::NetworkError)
     replyDownloadResult(failedAnswer("network error"));
 }
 
-bool KVireoSketcheryAPI::writeArrivedData()
+QString KVireoSketcheryAPI::writeArrivedData()
 {
     const QByteArray data = m_export.reply->readAll();
     if (data.isEmpty())
-        return true;
+        return {};
+    m_export.received += data.size();
+    // The request asks for no encoding, but a server may use one all the same.
+    if (!m_export.decoder)
+        m_export.decoder =
+            std::make_unique<BodyDecoder>(m_export.reply->rawHeader("Content-Encoding"));
     KPartialFile &file = m_export.partialFile;
-    return (file.isOpen() || file.open()) && file.write(data);
+    bool isWritten = true;
+    const bool isDecoded = m_export.decoder->decode(data, [&](const QByteArray &piece) {
+        isWritten = (file.isOpen() || file.open()) && file.write(piece);
+        return isWritten;
+    });
+    return !isWritten ? kWriteFailed : !isDecoded ? "network error" : QString();
 }
 
 void KVireoSketcheryAPI::overwriteExportFile()

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+class BodyDecoder;
 class INetworkManager;
 class INetworkReply;
 class KMindConvertPptDlg;
@@ -162,6 +163,8 @@ private:
     {
         QNetworkReply *reply = nullptr; ///< Null when no export is running.
         KPartialFile partialFile;
+        std::unique_ptr<BodyDecoder> decoder; ///< Made when the first bytes arrive.
+        qint64 received = 0;                  ///< Before decoding.
         QString callback;
     };
 
@@ -213,7 +216,8 @@ private:
     void failDownload(const Task &task, const KDownloadErrorInfo &failure, bool isLatest);
 
     // exports.cpp
-    bool writeArrivedData();
+    /// Why the export fails, or nothing.
+    QString writeArrivedData();
     void overwriteExportFile();
     void replyDownloadResult(const QJsonObject &outcome);
     void closeDownloadReply();

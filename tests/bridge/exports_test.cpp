@@ -134,17 +134,61 @@ TEST_F(Export, KeepsTheOldFileWhenTheTransferBreaks)
     }
 }
 
+TEST_F(Export, SavesAnEncodedReplyDecodedOrNotAtAll)
+{
+    openView();
+    QByteArray plan;
+    for (int i = 0; i < 300'000; ++i)
+        plan += char('a' + i * 7 % 26);
+    const QByteArray gzipped = toolOutput("gzip", {"-c", "-n"}, plan);
+    // Behind gzip's ten bytes of header lies the raw stream, and behind that eight of trailer.
+    const QByteArray raw = gzipped.mid(10, gzipped.size() - 18);
+    const QByteArray zlibWrapped = qCompress(plan).mid(4); // After Qt's own length.
+    const auto encoded = [](const QByteArray &body, const QByteArray &encoding) {
+        HttpReply reply = bytes(body);
+        reply.headers.insert("Content-Encoding", encoding);
+        return reply;
+    };
+
+    for (const auto &[body, encoding] : {std::pair{gzipped, "gzip"},
+                                         {gzipped, "x-gzip"},
+                                         {zlibWrapped, "deflate"},
+                                         {raw, "Deflate"},
+                                         {plan, "identity"}}) {
+        server.on("GET /plan.png", encoded(body, encoding));
+        EXPECT_EQ(exportTo(target)["result"], "ok") << encoding;
+        EXPECT_TRUE(readFile(target) == plan) << encoding;
+    }
+
+    writeFile("my plan.png", "old");
+    for (const auto &[body, encoding] : {std::pair{gzipped, "br"},
+                                         {gzipped, "gzip, gzip"},
+                                         {gzipped.left(gzipped.size() - 4), "gzip"},
+                                         {gzipped + "more", "gzip"},
+                                         {plan, "gzip"},
+                                         {raw.left(raw.size() / 2), "deflate"}}) {
+        server.on("GET /plan.png", encoded(body, encoding));
+        EXPECT_EQ(exportTo(target), failedBecause("network error")) << encoding;
+        expectOnlyTheOldFile();
+    }
+}
+
 TEST_F(Export, KeepsTheOldFileWhenTheDiskIsFull)
 {
     openView();
     // Large, since the limit also holds for the browser's shared memory.
     constexpr int kRoom = 24 << 20;
     const QByteArray tooMuch(kRoom + 1, 'x');
-    server.on("GET /plan.png", bytes(tooMuch));
+    // A small body that unpacks to too much fills the disk as well.
+    HttpReply packed = bytes(toolOutput("gzip", {"-c"}, tooMuch));
+    packed.headers.insert("Content-Encoding", "gzip");
     const FileSizeLimit limit(kRoom);
 
-    EXPECT_EQ(exportTo(target), failedBecause(kWriteFailed));
-    expectOnlyTheOldFile();
+    for (const HttpReply &reply : {bytes(tooMuch), packed}) {
+        server.on("GET /plan.png", reply);
+        EXPECT_EQ(exportTo(target), failedBecause(kWriteFailed));
+        expectOnlyTheOldFile();
+    }
 
     KxWebViewJSContext image;
     image.parse({}, {}, {{"imagepath", target}, {"imagedata", QString(tooMuch.toBase64())}});
