@@ -171,7 +171,7 @@ QString KVireoSketcheryAPI::writeArrivedData()
     if (!m_export.decoder)
         m_export.decoder =
             std::make_unique<BodyDecoder>(m_export.reply->rawHeader("Content-Encoding"));
-    KPartialFile &file = m_export.partialFile;
+    PartialFile &file = m_export.partialFile;
     bool isWritten = true;
     const bool isDecoded = m_export.decoder->decode(data, [&](const QByteArray &piece) {
         isWritten = (file.isOpen() || file.open()) && file.write(piece);
@@ -182,7 +182,7 @@ QString KVireoSketcheryAPI::writeArrivedData()
 
 void KVireoSketcheryAPI::overwriteExportFile()
 {
-    KPartialFile &file = m_export.partialFile;
+    PartialFile &file = m_export.partialFile;
     if (!file.isIntact())
         replyDownloadResult(failedAnswer("export file is not exist"));
     else if (!file.commit())

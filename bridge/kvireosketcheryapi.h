@@ -1,7 +1,8 @@
 #pragma once
 
+#include "core/services/partialfile.h"
+
 #include <kdownload/kdownloadtask.h>
-#include <kdownload/kpartialfile.h>
 #include <vireohost/browser/kvireocommonjsapi.h>
 #include <vireohost/pages/kvireopluginwidget.h>
 
@@ -162,7 +163,7 @@ private:
     struct Export
     {
         QNetworkReply *reply = nullptr; ///< Null when no export is running.
-        KPartialFile partialFile;
+        PartialFile partialFile;
         std::unique_ptr<BodyDecoder> decoder; ///< Made when the first bytes arrive.
         qint64 received = 0;                  ///< Before decoding.
         QString callback;

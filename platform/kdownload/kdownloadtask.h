@@ -1,9 +1,10 @@
 #pragma once
 
 #include "kdownload/kdownloadmgr.h"
-#include "kdownload/kpartialfile.h"
 
 #include <QPointer>
+
+#include <memory>
 
 class QNetworkReply;
 
@@ -23,7 +24,8 @@ bool isCutShort(const QNetworkReply &reply, qint64 received);
 /// One download. It ends with exactly one of `onSuccess` and `onError`, never from inside `run`,
 /// and may be deleted from either. Deleting it earlier cancels it.
 ///
-/// A file grows in a `KPartialFile` beside its save path and replaces the target in one step.
+/// A file grows beside its save path, under that path plus ".fbltmp" or plus a number and
+/// ".fbltmp", and replaces the target in one step.
 class KDownloadTask : public QObject
 {
     Q_OBJECT
@@ -45,6 +47,8 @@ signals:
     void onProgress(TASKID id, qint64 received, qint64 total);
 
 private:
+    class PartialFile;
+
     void readAvailable();
     void finish();
     bool commitFile();
@@ -57,7 +61,7 @@ private:
     KDownloadParams m_params;
     QPointer<KDownloadMgr> m_manager;
     QPointer<QNetworkReply> m_reply;
-    KPartialFile m_partialFile;
+    std::unique_ptr<PartialFile> m_partialFile;
     QString m_writeError;
     QByteArray m_data;
     qint64 m_received = 0;

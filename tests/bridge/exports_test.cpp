@@ -441,3 +441,33 @@ TEST_F(TwoTransfers, ToOneFileNeitherMixNorLoseTheirBodies)
         }
     }
 }
+
+TEST_F(TwoTransfers, LeaveALivePartialFileOfAnotherProcessAlone)
+{
+    // The transfer of another shell to the same target, which holds its partial file locked.
+    const QString theirs = writeFile("my plan.png.fbltmp", "of another process");
+    QProcess other;
+    other.start("flock", {"--nonblock", theirs, "sh", "-c", "echo held; exec cat"});
+    ASSERT_TRUE(waitFor([&] { return other.canReadLine(); })) << qPrintable(other.errorString());
+
+    for (const Kind kind : {Kind::Export, Kind::Download}) {
+        for (const End how : {End::Whole, End::Cut}) {
+            SCOPED_TRACE(testing::Message() << nameOf(kind) << ": " << nameOf(how));
+            writeFile("my plan.png", "old");
+            Transfer transfer{kind, QByteArray(2 * kHalf, 'a')};
+            start(transfer, "/a.png");
+            if (HasFatalFailure())
+                return;
+            const QJsonValue answer = end(transfer, how);
+            EXPECT_EQ(answer["result"] == "ok", how == End::Whole);
+            EXPECT_EQ(summary(readFile(target)),
+                      how == End::Whole ? summary(transfer.body) : "old");
+            EXPECT_EQ(readFile(theirs), QByteArray("of another process"));
+            EXPECT_EQ(filesBeside(target), (QStringList{"my plan.png", "my plan.png.fbltmp"}));
+            delete transfer.view;
+        }
+    }
+    other.closeWriteChannel();
+    EXPECT_TRUE(other.waitForFinished());
+    EXPECT_EQ(other.exitCode(), 0);
+}
