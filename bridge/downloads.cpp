@@ -48,8 +48,7 @@ void KVireoSketcheryAPI::finishDownload(const Task &task, const QString &path)
 void KVireoSketcheryAPI::failDownload(const Task &task, const KDownloadErrorInfo &failure,
                                       bool isLatest)
 {
-    if (isLatest)
-        QFile::remove(task.savePath + kPartialSuffix);
+    // The task has removed its own partial file. Another of the same name belongs to someone else.
     answerCallback(task.callback, failedAnswer(failure.description));
 
     KxLoggerLite::writeInfo(

@@ -3,6 +3,7 @@
 #include "bridge/kvireosketcheryapi.h"
 
 #include "bridge/scriptcalls.h"
+#include "core/services/downloads.h"
 #include "core/services/filereplacement.h"
 #include "service/servicereply.h"
 
@@ -46,6 +47,12 @@ void uniqueFileName(QString &path)
 bool mayReplace(const KxWebViewJSContext &context)
 {
     return context.getValue("replace", true).toBool();
+}
+
+/// Counts the bytes as they came, before any decoding.
+bool lacksAnnouncedBytes(const QNetworkReply &reply, qint64 received)
+{
+    return received < reply.header(QNetworkRequest::ContentLengthHeader).toLongLong();
 }
 
 QNetworkRequest exportRequest(const QString &url)
@@ -108,9 +115,10 @@ void KVireoSketcheryAPI::downloadOptimized(KxWebViewJSContext &context)
     if (!mayReplace(context))
         uniqueFileName(target);
 
-    m_export.target = target;
-    m_export.partialFile.setFileName(target + kPartialSuffix);
-    m_export.partialFile.remove(); // An earlier crash may have left one.
+    // Created with the first bytes, so that an empty body leaves no file.
+    m_export.partialFile.setTarget(target);
+    m_export.decoder.reset();
+    m_export.received = 0;
 
     m_network.setCookieJar(new QNetworkCookieJar); // A rename leaves the account's cookies in it.
     m_export.reply = m_network.get(exportRequest(textArg(context, "url")));
@@ -128,17 +136,21 @@ void KVireoSketcheryAPI::cancelDownloadTask(KxWebViewJSContext &)
 
 void KVireoSketcheryAPI::onReadyRead()
 {
-    if (!writeArrivedData())
-        replyDownloadResult(failedAnswer(kWriteFailed));
+    if (const QString failure = writeArrivedData(); !failure.isEmpty())
+        replyDownloadResult(failedAnswer(failure));
 }
 
 void KVireoSketcheryAPI::onFinished()
 {
-    if (!hasSucceeded(*m_export.reply))
+    if (!hasSucceeded(*m_export.reply)) {
         replyDownloadResult(failedAnswer(m_export.reply->errorString()));
-    else if (!writeArrivedData())
-        replyDownloadResult(failedAnswer(kWriteFailed));
-    else if (isCutShort(*m_export.reply, m_export.partialFile.pos()))
+        return;
+    }
+    const QString failure = writeArrivedData();
+    if (!failure.isEmpty())
+        replyDownloadResult(failedAnswer(failure));
+    else if (lacksAnnouncedBytes(*m_export.reply, m_export.received)
+             || (m_export.decoder && !m_export.decoder->isComplete()))
         onError(QNetworkReply::RemoteHostClosedError);
     else
         overwriteExportFile();
@@ -149,30 +161,34 @@ void KVireoSketcheryAPI::onError(QNetworkReply::NetworkError)
     replyDownloadResult(failedAnswer("network error"));
 }
 
-bool KVireoSketcheryAPI::writeArrivedData()
+QString KVireoSketcheryAPI::writeArrivedData()
 {
     const QByteArray data = m_export.reply->readAll();
     if (data.isEmpty())
-        return true;
-    // Unbuffered, so that it is the write that fails on a full disk, and not a later flush.
-    QFile &file = m_export.partialFile;
-    return (file.isOpen() || file.open(QIODevice::NewOnly | QIODevice::Unbuffered))
-           && file.write(data) == data.size();
+        return {};
+    m_export.received += data.size();
+    // The request asks for no encoding, but a server may use one all the same.
+    if (!m_export.decoder)
+        m_export.decoder =
+            std::make_unique<BodyDecoder>(m_export.reply->rawHeader("Content-Encoding"));
+    PartialFile &file = m_export.partialFile;
+    bool isWritten = true;
+    const bool isDecoded = m_export.decoder->decode(data, [&](const QByteArray &piece) {
+        isWritten = (file.isOpen() || file.open()) && file.write(piece);
+        return isWritten;
+    });
+    return !isWritten ? kWriteFailed : !isDecoded ? "network error" : QString();
 }
 
 void KVireoSketcheryAPI::overwriteExportFile()
 {
-    QFile &file = m_export.partialFile;
-    const bool hasContent = file.isOpen() && file.exists();
-    file.close();
-    if (!hasContent)
+    PartialFile &file = m_export.partialFile;
+    if (!file.isIntact())
         replyDownloadResult(failedAnswer("export file is not exist"));
-    else if (file.error() != QFile::NoError)
-        replyDownloadResult(failedAnswer(kWriteFailed));
-    else if (!replaceFileByMoving(file.fileName(), m_export.target))
+    else if (!file.commit())
         replyDownloadResult(failedAnswer("something wrong occurs, rename file failed!"));
     else
-        replyDownloadResult(okAnswer({{"path", m_export.target}}));
+        replyDownloadResult(okAnswer({{"path", file.target()}}));
 }
 
 void KVireoSketcheryAPI::replyDownloadResult(const QJsonObject &outcome)
@@ -190,5 +206,5 @@ void KVireoSketcheryAPI::closeDownloadReply()
     if (reply->error() == QNetworkReply::NoError) // A reply must not fail twice.
         reply->abort();
     reply->deleteLater();
-    m_export.partialFile.remove();
+    m_export.partialFile.discard();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/services/partialfile.h"
+
 #include <kdownload/kdownloadtask.h>
 #include <vireohost/browser/kvireocommonjsapi.h>
 #include <vireohost/pages/kvireopluginwidget.h>
@@ -12,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+class BodyDecoder;
 class INetworkManager;
 class INetworkReply;
 class KMindConvertPptDlg;
@@ -110,9 +113,6 @@ private slots:
     void onReqEncryptedSessionFail(const QVariantMap &failure);
 
 private:
-    /// A file bears this suffix until all of it has arrived.
-    static constexpr char kPartialSuffix[] = ".fbltmp";
-
     /// A download task in flight, of any kind.
     struct Task
     {
@@ -163,8 +163,9 @@ private:
     struct Export
     {
         QNetworkReply *reply = nullptr; ///< Null when no export is running.
-        QFile partialFile;
-        QString target;
+        PartialFile partialFile;
+        std::unique_ptr<BodyDecoder> decoder; ///< Made when the first bytes arrive.
+        qint64 received = 0;                  ///< Before decoding.
         QString callback;
     };
 
@@ -216,7 +217,8 @@ private:
     void failDownload(const Task &task, const KDownloadErrorInfo &failure, bool isLatest);
 
     // exports.cpp
-    bool writeArrivedData();
+    /// Why the export fails, or nothing.
+    QString writeArrivedData();
     void overwriteExportFile();
     void replyDownloadResult(const QJsonObject &outcome);
     void closeDownloadReply();

@@ -3,19 +3,6 @@
 #include <QFile>
 #include <QSaveFile>
 
-#include <filesystem>
-
-bool replaceFileByMoving(const QString &source, const QString &target)
-{
-    // QFile::rename refuses a target that exists.
-    try {
-        std::filesystem::rename(source.toStdU16String(), target.toStdU16String());
-        return true;
-    } catch (const std::exception &) {
-        return false;
-    }
-}
-
 bool replaceFileByCopying(const QString &source, const QString &target)
 {
     constexpr qint64 kChunkSize = 1 << 20;

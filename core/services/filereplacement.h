@@ -5,8 +5,6 @@
 // Each of these replaces its target in one step: whatever fails, and even if the process is killed,
 // the target holds its whole old or its whole new content.
 
-/// Both must lie on one volume.
-bool replaceFileByMoving(const QString &source, const QString &target);
 bool replaceFileByCopying(const QString &source, const QString &target);
 bool replaceFileContent(const QString &target, const QByteArray &content);
 

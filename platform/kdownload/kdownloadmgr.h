@@ -4,9 +4,7 @@
 
 #include <QHash>
 #include <QObject>
-#include <QSet>
 
-class QFile;
 class QNetworkAccessManager;
 
 using TASKID = quint64;
@@ -28,6 +26,5 @@ private:
 
     QNetworkAccessManager *m_network;
     QHash<TASKID, KDownloadParams> m_unattached;
-    QSet<const QFile *> m_partialFiles; ///< Of the living tasks, open or not.
     TASKID m_lastId = 0;
 };

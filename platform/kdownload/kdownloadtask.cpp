@@ -1,18 +1,127 @@
 #include "kdownload/kdownloadtask.h"
 
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTimer>
 
-#include <algorithm>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 namespace {
 
 constexpr qint64 kReadBufferSize = 4 << 20;
+/// Of a refusal's body, which is kept only to be logged or reported.
+constexpr int kKeptRefusalSize = 64 << 10;
 constexpr int kWriteFailed = -1;
+constexpr int kMaxPartialNumber = 1000;
+
+/// A live partial file is held locked, by the transfers of any process.
+bool holdAlone(int handle)
+{
+    return ::flock(handle, LOCK_EX | LOCK_NB) == 0;
+}
+
+bool isNamed(int handle, const QString &name)
+{
+    struct stat opened
+    {
+    };
+    struct stat named
+    {
+    };
+    return ::fstat(handle, &opened) == 0
+           && ::lstat(QFile::encodeName(name).constData(), &named) == 0
+           && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+/// What a crash left is held by nobody.
+bool removeIfLeftover(const QString &name)
+{
+    const int handle =
+        ::open(QFile::encodeName(name).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (handle < 0)
+        return false;
+    const bool removed = holdAlone(handle) && isNamed(handle, name) && QFile::remove(name);
+    ::close(handle);
+    return removed;
+}
 
 } // namespace
+
+/// The file in which a download grows. The add-on keeps partial files of its own for its exports,
+/// as it would in the suite, where this library's code is not its to use: the two meet only in the
+/// names and in the lock, by which neither takes the other's live file for a leftover of a crash.
+class KDownloadTask::PartialFile
+{
+public:
+    explicit PartialFile(const QString &target)
+        : m_target(target)
+    {
+    }
+    ~PartialFile() { discard(); }
+    PartialFile(const PartialFile &) = delete;
+    PartialFile &operator=(const PartialFile &) = delete;
+
+    bool open()
+    {
+        for (int number = 0; number <= kMaxPartialNumber; ++number) {
+            const QString name =
+                number == 0 ? m_target + ".fbltmp"
+                            : QString("%1.%2.fbltmp").arg(m_target, QString::number(number));
+            if (create(name) || (removeIfLeftover(name) && create(name)))
+                return true;
+            if (!QFileInfo::exists(name))
+                return false;
+        }
+        return false;
+    }
+
+    /// Unbuffered, so that it is the write that fails on a full disk, and not a later flush.
+    bool write(const QByteArray &data) { return m_file.write(data) == data.size(); }
+    QString errorString() const { return m_file.errorString(); }
+
+    bool commit()
+    {
+        std::error_code error = std::make_error_code(std::errc::no_such_file_or_directory);
+        if (isOwn())
+            std::filesystem::rename(m_file.fileName().toStdU16String(), m_target.toStdU16String(),
+                                    error);
+        if (error)
+            discard();
+        m_file.close();
+        return !error;
+    }
+
+    void discard()
+    {
+        if (isOwn())
+            QFile::remove(m_file.fileName()); // Before the close, which ends the lock.
+        m_file.close();
+    }
+
+private:
+    bool create(const QString &name)
+    {
+        m_file.setFileName(name);
+        if (!m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
+            return false;
+        // Until it is locked, another transfer may take it for a leftover and remove it.
+        if (holdAlone(m_file.handle()) && isOwn())
+            return true;
+        m_file.close();
+        return false;
+    }
+
+    bool isOwn() const { return m_file.isOpen() && isNamed(m_file.handle(), m_file.fileName()); }
+
+    QString m_target;
+    QFile m_file;
+};
 
 bool isCutShort(const QNetworkReply &reply, qint64 received)
 {
@@ -33,10 +142,6 @@ KDownloadTask::~KDownloadTask()
         m_reply->abort();
         m_reply->deleteLater();
     }
-    if (m_partialFile.isOpen())
-        m_partialFile.remove();
-    if (m_manager)
-        m_manager->m_partialFiles.remove(&m_partialFile);
 }
 
 void KDownloadTask::attach(TASKID id, KDownloadMgr *manager)
@@ -54,9 +159,12 @@ void KDownloadTask::run()
         failLater(QNetworkReply::ProtocolUnknownError, "the address is not http or https");
         return;
     }
-    if (!m_params.savePath().isEmpty() && !openPartialFile()) {
-        failLater(kWriteFailed, m_partialFile.errorString());
-        return;
+    if (!m_params.savePath().isEmpty()) {
+        m_partialFile = std::make_unique<PartialFile>(m_params.savePath());
+        if (!m_partialFile->open()) {
+            failLater(kWriteFailed, m_partialFile->errorString());
+            return;
+        }
     }
 
     QNetworkAccessManager *network = m_manager->m_network;
@@ -79,30 +187,19 @@ void KDownloadTask::run()
     connect(m_reply, &QNetworkReply::finished, this, &KDownloadTask::finish, Qt::QueuedConnection);
 }
 
-bool KDownloadTask::openPartialFile()
-{
-    // Two downloads to one target would mix their bytes in one partial file.
-    const QString usual = m_params.savePath() + ".fbltmp";
-    const QSet<const QFile *> &others = m_manager->m_partialFiles;
-    const bool taken = std::any_of(others.begin(), others.end(), [&usual](const QFile *file) {
-        return file->isOpen() && file->fileName() == usual;
-    });
-    m_partialFile.setFileName(
-        taken ? QString("%1.%2.fbltmp").arg(m_params.savePath(), QString::number(m_id)) : usual);
-    m_manager->m_partialFiles.insert(&m_partialFile);
-    return m_partialFile.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-}
-
 void KDownloadTask::readAvailable()
 {
     if (!m_reply->isOpen())
         return;
     const QByteArray chunk = m_reply->readAll();
     m_received += chunk.size();
-    if (!m_partialFile.isOpen() || !isSuccessStatus()) {
+    if (!isSuccessStatus()) {
+        // The rest is read all the same, so that the reply fails as it would have.
+        m_data += chunk.left(kKeptRefusalSize - m_data.size());
+    } else if (!m_partialFile) {
         m_data += chunk;
-    } else if (m_partialFile.write(chunk) != chunk.size()) {
-        m_writeError = m_partialFile.errorString();
+    } else if (!m_partialFile->write(chunk)) {
+        m_writeError = m_partialFile->errorString();
         m_reply->abort();
     }
 }
@@ -133,20 +230,13 @@ void KDownloadTask::finish()
 
 bool KDownloadTask::commitFile()
 {
-    if (!m_partialFile.isOpen())
-        return true;
-    std::error_code error;
-    std::filesystem::rename(m_partialFile.fileName().toStdU16String(),
-                            m_params.savePath().toStdU16String(), error);
-    if (!error)
-        m_partialFile.close();
-    return !error;
+    return !m_partialFile || m_partialFile->commit();
 }
 
 void KDownloadTask::fail(int errorCode, const QString &description)
 {
-    if (m_partialFile.isOpen())
-        m_partialFile.remove();
+    if (m_partialFile)
+        m_partialFile->discard();
     emit onError(m_id, {errorCode, httpStatus(), description, m_params.url()});
 }
 

@@ -2,8 +2,9 @@
 
 #include "kdownload/kdownloadmgr.h"
 
-#include <QFile>
 #include <QPointer>
+
+#include <memory>
 
 class QNetworkReply;
 
@@ -23,7 +24,8 @@ bool isCutShort(const QNetworkReply &reply, qint64 received);
 /// One download. It ends with exactly one of `onSuccess` and `onError`, never from inside `run`,
 /// and may be deleted from either. Deleting it earlier cancels it.
 ///
-/// A file grows under its save path plus ".fbltmp" and replaces the target in one step.
+/// A file grows beside its save path, under that path plus ".fbltmp" or plus a number and
+/// ".fbltmp", and replaces the target in one step.
 class KDownloadTask : public QObject
 {
     Q_OBJECT
@@ -36,7 +38,7 @@ public:
     void attach(TASKID id, KDownloadMgr *manager = nullptr);
     void run();
 
-    /// The body of a download without a save path, or the body of a refusal.
+    /// The body of a download without a save path, or the first 64 KiB of the body of a refusal.
     QByteArray getData() const { return m_data; }
 
 signals:
@@ -45,7 +47,8 @@ signals:
     void onProgress(TASKID id, qint64 received, qint64 total);
 
 private:
-    bool openPartialFile();
+    class PartialFile;
+
     void readAvailable();
     void finish();
     bool commitFile();
@@ -58,7 +61,7 @@ private:
     KDownloadParams m_params;
     QPointer<KDownloadMgr> m_manager;
     QPointer<QNetworkReply> m_reply;
-    QFile m_partialFile;
+    std::unique_ptr<PartialFile> m_partialFile;
     QString m_writeError;
     QByteArray m_data;
     qint64 m_received = 0;

@@ -4,6 +4,7 @@
 #include <zeb/dirs.h>
 #include <zeb/profile.h>
 
+#include <QDir>
 #include <QFileDialog>
 #include <QJsonDocument>
 #include <QStandardPaths>
@@ -133,17 +134,61 @@ TEST_F(Export, KeepsTheOldFileWhenTheTransferBreaks)
     }
 }
 
+TEST_F(Export, SavesAnEncodedReplyDecodedOrNotAtAll)
+{
+    openView();
+    QByteArray plan;
+    for (int i = 0; i < 300'000; ++i)
+        plan += char('a' + i * 7 % 26);
+    const QByteArray gzipped = toolOutput("gzip", {"-c", "-n"}, plan);
+    // Behind gzip's ten bytes of header lies the raw stream, and behind that eight of trailer.
+    const QByteArray raw = gzipped.mid(10, gzipped.size() - 18);
+    const QByteArray zlibWrapped = qCompress(plan).mid(4); // After Qt's own length.
+    const auto encoded = [](const QByteArray &body, const QByteArray &encoding) {
+        HttpReply reply = bytes(body);
+        reply.headers.insert("Content-Encoding", encoding);
+        return reply;
+    };
+
+    for (const auto &[body, encoding] : {std::pair{gzipped, "gzip"},
+                                         {gzipped, "x-gzip"},
+                                         {zlibWrapped, "deflate"},
+                                         {raw, "Deflate"},
+                                         {plan, "identity"}}) {
+        server.on("GET /plan.png", encoded(body, encoding));
+        EXPECT_EQ(exportTo(target)["result"], "ok") << encoding;
+        EXPECT_TRUE(readFile(target) == plan) << encoding;
+    }
+
+    writeFile("my plan.png", "old");
+    for (const auto &[body, encoding] : {std::pair{gzipped, "br"},
+                                         {gzipped, "gzip, gzip"},
+                                         {gzipped.left(gzipped.size() - 4), "gzip"},
+                                         {gzipped + "more", "gzip"},
+                                         {plan, "gzip"},
+                                         {raw.left(raw.size() / 2), "deflate"}}) {
+        server.on("GET /plan.png", encoded(body, encoding));
+        EXPECT_EQ(exportTo(target), failedBecause("network error")) << encoding;
+        expectOnlyTheOldFile();
+    }
+}
+
 TEST_F(Export, KeepsTheOldFileWhenTheDiskIsFull)
 {
     openView();
     // Large, since the limit also holds for the browser's shared memory.
     constexpr int kRoom = 24 << 20;
     const QByteArray tooMuch(kRoom + 1, 'x');
-    server.on("GET /plan.png", bytes(tooMuch));
+    // A small body that unpacks to too much fills the disk as well.
+    HttpReply packed = bytes(toolOutput("gzip", {"-c"}, tooMuch));
+    packed.headers.insert("Content-Encoding", "gzip");
     const FileSizeLimit limit(kRoom);
 
-    EXPECT_EQ(exportTo(target), failedBecause(kWriteFailed));
-    expectOnlyTheOldFile();
+    for (const HttpReply &reply : {bytes(tooMuch), packed}) {
+        server.on("GET /plan.png", reply);
+        EXPECT_EQ(exportTo(target), failedBecause(kWriteFailed));
+        expectOnlyTheOldFile();
+    }
 
     KxWebViewJSContext image;
     image.parse({}, {}, {{"imagepath", target}, {"imagedata", QString(tooMuch.toBase64())}});
@@ -269,4 +314,160 @@ TEST_F(Export, ADownloadGoesWhereTheUserSays)
     EXPECT_EQ(readFile(target), "new");
     ASSERT_EQ(shellCalls("notifyOpenFiles").size(), 1);
     EXPECT_EQ(shellCalls("notifyOpenFiles")[0]["files"], QJsonArray{target});
+}
+
+namespace {
+
+enum class Kind { Export, Download };
+enum class End { Whole, Cut, Closed };
+
+/// Tells whose bytes a file holds.
+QString summary(const QByteArray &content)
+{
+    if (content.isEmpty() || content.count(content[0]) != content.size())
+        return content.size() < 20 ? QString(content) : "mixed";
+    return QString("%1 times %2").arg(QString::number(content.size()), QString(content[0]));
+}
+
+const char *nameOf(Kind kind)
+{
+    return kind == Kind::Export ? "export" : "download";
+}
+
+const char *nameOf(End end)
+{
+    return end == End::Whole ? "whole" : end == End::Cut ? "cut" : "closed";
+}
+
+/// A transfer to the target from a tab of its own, which the server holds halfway.
+struct Transfer
+{
+    Kind kind;
+    QByteArray body;
+    Gate gate = {};
+    QPointer<KxWebViewContainer> view = {};
+    PageDriver page = {};
+};
+
+} // namespace
+
+class TwoTransfers : public Export
+{
+protected:
+    static constexpr int kHalf = 50'000;
+
+    void start(Transfer &transfer, const QString &path)
+    {
+        server.on("GET " + path, heldBy(transfer.gate, bytes(transfer.body), kHalf));
+        transfer.view = new KxWebViewContainer(nullptr);
+        transfer.view->setJsObject(new KVireoSketcheryAPI(transfer.view, nullptr, "5", "0"));
+        transfer.view->load(server.url("/editor"));
+        transfer.page = PageDriver(transfer.view);
+        ASSERT_TRUE(transfer.page.waitForPage("/editor"));
+        transfer.page.listen("done");
+        if (transfer.kind == Kind::Export) {
+            transfer.page.start("downloadOptimized", {{"url", server.url(path)},
+                                                      {"savefilename", percentEncoded(target)},
+                                                      {"callback", "done"}});
+        } else {
+            chooseInFileDialog(target);
+            transfer.page.start("download", {{"url", server.url(path)},
+                                             {"showDialog", true},
+                                             {"filename", "plan.png"},
+                                             {"callback", "done"}});
+        }
+        ASSERT_TRUE(waitFor([&] { return somePartialFileHolds(transfer.body.left(kHalf)); }));
+    }
+
+    /// What the transfer answers, or null when its tab has closed.
+    static QJsonValue end(Transfer &transfer, End how)
+    {
+        if (how == End::Closed) {
+            delete transfer.view;
+            return {};
+        }
+        how == End::Whole ? transfer.gate.open() : transfer.gate.cut();
+        return transfer.page.waitForCallback("done");
+    }
+
+    bool somePartialFileHolds(const QByteArray &content) const
+    {
+        const QDir folder = QFileInfo(target).dir();
+        const QStringList names = folder.entryList({"*.fbltmp"}, QDir::Files);
+        return std::any_of(names.begin(), names.end(), [&](const QString &name) {
+            return readFile(folder.filePath(name)) == content;
+        });
+    }
+};
+
+TEST_F(TwoTransfers, ToOneFileNeitherMixNorLoseTheirBodies)
+{
+    const QJsonObject ok{{"result", "ok"}, {"path", target}};
+    for (const auto &[first, second] : {std::pair{Kind::Export, Kind::Export},
+                                        {Kind::Export, Kind::Download},
+                                        {Kind::Download, Kind::Export},
+                                        {Kind::Download, Kind::Download}}) {
+        for (const bool laterEndsFirst : {false, true}) {
+            for (const End how : {End::Whole, End::Cut, End::Closed}) {
+                SCOPED_TRACE(testing::Message()
+                             << nameOf(first) << " then " << nameOf(second) << ", "
+                             << (laterEndsFirst ? "the later" : "the earlier")
+                             << " ends first: " << nameOf(how));
+                writeFile("my plan.png", "old");
+                writeFile("my plan.png.fbltmp", "left by a crash");
+                Transfer earlier{first, QByteArray(2 * kHalf, 'a')};
+                Transfer later{second, QByteArray(2 * kHalf, 'b')};
+                start(earlier, "/a.png");
+                start(later, "/b.png");
+                if (HasFatalFailure())
+                    return;
+                Transfer &firstToEnd = laterEndsFirst ? later : earlier;
+                Transfer &lastToEnd = laterEndsFirst ? earlier : later;
+
+                const QJsonValue answer = end(firstToEnd, how);
+                if (how == End::Whole) {
+                    EXPECT_EQ(answer, ok);
+                    EXPECT_EQ(summary(readFile(target)), summary(firstToEnd.body));
+                } else {
+                    EXPECT_NE(answer["result"], "ok");
+                    EXPECT_EQ(readFile(target), "old");
+                }
+                EXPECT_EQ(end(lastToEnd, End::Whole), ok);
+                EXPECT_EQ(summary(readFile(target)), summary(lastToEnd.body));
+                EXPECT_EQ(filesBeside(target), QStringList{"my plan.png"});
+                delete earlier.view;
+                delete later.view;
+            }
+        }
+    }
+}
+
+TEST_F(TwoTransfers, LeaveALivePartialFileOfAnotherProcessAlone)
+{
+    // The transfer of another shell to the same target, which holds its partial file locked.
+    const QString theirs = writeFile("my plan.png.fbltmp", "of another process");
+    QProcess other;
+    other.start("flock", {"--nonblock", theirs, "sh", "-c", "echo held; exec cat"});
+    ASSERT_TRUE(waitFor([&] { return other.canReadLine(); })) << qPrintable(other.errorString());
+
+    for (const Kind kind : {Kind::Export, Kind::Download}) {
+        for (const End how : {End::Whole, End::Cut}) {
+            SCOPED_TRACE(testing::Message() << nameOf(kind) << ": " << nameOf(how));
+            writeFile("my plan.png", "old");
+            Transfer transfer{kind, QByteArray(2 * kHalf, 'a')};
+            start(transfer, "/a.png");
+            if (HasFatalFailure())
+                return;
+            const QJsonValue answer = end(transfer, how);
+            EXPECT_EQ(answer["result"] == "ok", how == End::Whole);
+            EXPECT_EQ(summary(readFile(target)),
+                      how == End::Whole ? summary(transfer.body) : "old");
+            EXPECT_EQ(readFile(theirs), QByteArray("of another process"));
+            EXPECT_EQ(filesBeside(target), (QStringList{"my plan.png", "my plan.png.fbltmp"}));
+            delete transfer.view;
+        }
+    }
+    other.closeWriteChannel();
+    EXPECT_TRUE(other.waitForFinished());
+    EXPECT_EQ(other.exitCode(), 0);
 }

@@ -13,6 +13,7 @@
 #include <zeb/settings.h>
 
 #include <QDir>
+#include <QNetworkReply>
 
 namespace {
 
@@ -56,9 +57,9 @@ TEST_F(Profile, PluginsAreInstalledOnDemandAndOnlyByPlainNames)
 class Download : public SuiteTest
 {
 protected:
-    /// The error code, or 0.
+    /// The error code, or 0. `data` receives what the task kept of the body.
     static int run(const QString &url, const QString &savePath,
-                   const QMap<QString, QString> &headers = {})
+                   const QMap<QString, QString> &headers = {}, QByteArray *data = nullptr)
     {
         KDownloadParams params;
         params.setUrl(url);
@@ -78,6 +79,8 @@ protected:
         EXPECT_TRUE(waitFor([&] { return !outcomes.isEmpty(); }));
         drainEvents();
         EXPECT_EQ(outcomes.size(), 1);
+        if (data)
+            *data = task.getData();
         return outcomes.value(0, -1);
     }
 };
@@ -99,6 +102,25 @@ TEST_F(Download, ReplacesItsTargetOnlyWithAWholeFile)
     EXPECT_NE(run(server.url("/whole"), scratchPath("missing/plan.png")), 0);
     EXPECT_EQ(run(server.url("/moved"), target), 0);
     EXPECT_EQ(readFile(target), "new");
+}
+
+TEST_F(Download, KeepsOnlyTheStartOfARefusal)
+{
+    constexpr int kKept = 64 << 10;
+    QByteArray refusal(64 << 20, 'x');
+    for (int i = 0; i < refusal.size(); i += 1000)
+        refusal[i] = char('a' + i / 1000 % 26);
+    server.on("GET /refused", json(refusal, 500));
+
+    const QString target = scratchPath("plan.png");
+    for (const QString &savePath : {QString(), target}) {
+        QByteArray kept;
+        EXPECT_EQ(run(server.url("/refused"), savePath, {}, &kept),
+                  QNetworkReply::InternalServerError);
+        EXPECT_EQ(kept.size(), kKept);
+        EXPECT_TRUE(kept == refusal.left(kKept));
+        EXPECT_EQ(filesBeside(target), QStringList());
+    }
 }
 
 TEST_F(Download, NeitherLeaksACookieNorSendsAForgedHeader)

@@ -144,7 +144,7 @@ bool ScriptedServer::Private::sendBody(const HttpReply &reply, httplib::DataSink
     if (!write(reply.body.left(int(reply.interruptAfter))) || !reply.gate)
         return false;
     await(*reply.gate);
-    return write(reply.body.mid(int(reply.interruptAfter)));
+    return !reply.gate->isCut() && write(reply.body.mid(int(reply.interruptAfter)));
 }
 
 void ScriptedServer::Private::await(const Gate &gate) const

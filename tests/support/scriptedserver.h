@@ -20,15 +20,19 @@ struct HttpRequest
     QMap<QString, QString> form() const;
 };
 
-/// Holds replies back until it is opened, or until the server stops.
+/// Holds replies back until it is opened or cut, or until the server stops.
 class Gate
 {
 public:
-    void open() { *m_open = true; }
-    bool isOpen() const { return *m_open; }
+    void open() { *m_state = Open; }
+    /// Lets a reply that it holds break off where it waits.
+    void cut() { *m_state = Cut; }
+    bool isOpen() const { return *m_state != Held; }
+    bool isCut() const { return *m_state == Cut; }
 
 private:
-    std::shared_ptr<std::atomic<bool>> m_open = std::make_shared<std::atomic<bool>>(false);
+    enum State { Held, Open, Cut };
+    std::shared_ptr<std::atomic<State>> m_state = std::make_shared<std::atomic<State>>(Held);
 };
 
 struct HttpReply

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QFile>
+
+/// The file in which an export grows beside its target until it replaces the target in one step.
+///
+/// It is named after the target plus ".fbltmp" or, while another transfer holds that name, plus a
+/// number and ".fbltmp". Every transfer to a target, of this process or of another, the download
+/// library's included, keeps to these names and holds its partial file locked while it lives: on
+/// Windows through the share mode of the open file, elsewhere through an advisory lock. A file
+/// under such a name that nobody holds is what a crash left: it is removed, never appended to.
+/// Whatever a partial file does later touches only the file that it created, so two transfers to
+/// one target neither mix nor move each other's bytes.
+class PartialFile
+{
+public:
+    PartialFile() = default;
+    ~PartialFile();
+    PartialFile(const PartialFile &) = delete;
+    PartialFile &operator=(const PartialFile &) = delete;
+
+    /// Only while it is not open.
+    void setTarget(const QString &target);
+    QString target() const { return m_target; }
+
+    /// Creates the file afresh.
+    bool open();
+    bool isOpen() const { return m_file.isOpen(); }
+    /// Unbuffered, so that it is the write that fails on a full disk, and not a later flush.
+    bool write(const QByteArray &data);
+
+    /// True while its own file is still there under its name.
+    bool isIntact() const;
+    /// Moves its own file over the target in one step, and is closed. False when the file is no
+    /// longer its own or cannot be moved; the file is then discarded.
+    bool commit();
+    /// Removes its own file, if it is still there, and is closed.
+    void discard();
+
+private:
+    bool create(const QString &name);
+
+    QString m_target;
+    QFile m_file;
+};
