@@ -49,12 +49,6 @@ bool mayReplace(const KxWebViewJSContext &context)
     return context.getValue("replace", true).toBool();
 }
 
-/// Counts the bytes as they came, before any decoding.
-bool lacksAnnouncedBytes(const QNetworkReply &reply, qint64 received)
-{
-    return received < reply.header(QNetworkRequest::ContentLengthHeader).toLongLong();
-}
-
 QNetworkRequest exportRequest(const QString &url)
 {
     // With another scheme a page could copy local files. An empty address fails as a network error.
@@ -149,7 +143,7 @@ void KVireoSketcheryAPI::onFinished()
     const QString failure = writeArrivedData();
     if (!failure.isEmpty())
         replyDownloadResult(failedAnswer(failure));
-    else if (lacksAnnouncedBytes(*m_export.reply, m_export.received)
+    else if (isTruncated(*m_export.reply, m_export.received)
              || (m_export.decoder && !m_export.decoder->isComplete()))
         onError(QNetworkReply::RemoteHostClosedError);
     else

@@ -22,6 +22,13 @@ bool startsLikeZlib(const QByteArray &data)
 
 } // namespace
 
+bool isTruncated(const QNetworkReply &reply, qint64 received)
+{
+    // The length of a compressed body says nothing about what it unpacks to.
+    return !reply.hasRawHeader("Content-Encoding")
+           && received < reply.header(QNetworkRequest::ContentLengthHeader).toLongLong();
+}
+
 QString describeDownloadFailInfo(const kfabelresnetwork::DownloadFailInfo &info)
 {
     // For the log, so without the secrets that an address can carry. Qt's texts quote it.

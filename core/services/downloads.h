@@ -3,6 +3,8 @@
 #include <kdownload/kdownloadtask.h>
 #include <tsulite/app/kfabelresnetworksdk.h>
 
+#include <QNetworkReply>
+
 #include <functional>
 #include <memory>
 
@@ -25,6 +27,11 @@ RunningDownload startDownloadTask(const KDownloadParams &params, Receiver *recei
     task->run();
     return {id, task};
 }
+
+/// True when a finished reply has brought fewer bytes than it announced. Depending on when the
+/// connection breaks, QtNetwork reports no error for that. An encoded body is left to its decoder,
+/// which knows where it ends.
+bool isTruncated(const QNetworkReply &reply, qint64 received);
 
 /// For the log: the addresses in it keep no query values.
 QString describeDownloadFailInfo(const kfabelresnetwork::DownloadFailInfo &info);

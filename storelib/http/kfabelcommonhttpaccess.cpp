@@ -1,6 +1,6 @@
 #include "storelib/http/kfabelcommonhttpaccess.h"
 
-#include <kdownload/kdownloadtask.h>
+#include "core/services/downloads.h"
 
 #include <QDateTime>
 
@@ -94,7 +94,7 @@ bool KFabelCommonHttpAccess::inflateDeflate(const QByteArray &body, QByteArray &
 
 void KFabelCommonHttpAccess::onDone()
 {
-    if (m_reply && isCutShort(*m_reply, m_received)) {
+    if (m_reply && isTruncated(*m_reply, m_received)) {
         onError(QNetworkReply::RemoteHostClosedError);
         return;
     }
