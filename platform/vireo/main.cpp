@@ -46,11 +46,12 @@ int main(int argc, char **argv)
         std::fputs(qUtf8Printable(KVireoOptions::usage()), stdout);
         return EXIT_SUCCESS;
     }
-    if (!zeb::profile::open(options->profile, &error))
-        return fail(error);
+    // Before the profile, which a first start would create: without a display we touch nothing.
     if (!hasDisplay())
         return fail("there is no display (QT_QPA_PLATFORM=offscreen runs without one)",
                     kExitNoDisplay);
+    if (!zeb::profile::open(options->profile, &error))
+        return fail(error);
 
     int argcForQt = 1; // The options are ours, and must not reach Chromium.
     KVireoApplication app(argcForQt, argv);

@@ -92,7 +92,13 @@ TEST_F(AiPanels, SayWhichServiceIsMissing)
     openView();
     EXPECT_EQ(editor.call("getKwebaireferenceStatus")["result"], "ok");
 
+    // Handed over, the request counts as done, even where nothing can take it.
     removePlugin("kwebaireference");
+    removePlugin("kwebaireport");
+    EXPECT_EQ(editor.call("openReportDialog", report), parsed(R"({"result": "ok"})"));
+    EXPECT_EQ(editor.call("runKwebaireference", reference), parsed(R"({"result": "ok"})"));
+    EXPECT_TRUE(shellCalls("runPlugin").isEmpty());
+
     delete app->getPluginMgr();
     delete app->getWebviewManager();
     delete app->cloudSvrProxy();

@@ -159,6 +159,42 @@ TEST_F(Documents, AReplacedCreationThatWasRefusedIsNotReportedDone)
     EXPECT_EQ(editor.waitForCallback("done")["result"], "full");
 }
 
+TEST_F(Documents, TheCallbackHearsOnlyFromACreationThatWasReplaced)
+{
+    openView("5");
+    const QJsonObject args{{"name", "A.skf"}, {"callback", "done"}};
+    EXPECT_EQ(editor.call("newFile", args)["result"], "ok");
+    server.on(kCreateRoute, json("", 500));
+    EXPECT_EQ(editor.call("importFile", args), QJsonObject());
+
+    const struct
+    {
+        const char *method;
+        HttpReply reply;
+        const char *result, *detail;
+    } cases[] = {
+        {"newFile", json(R"({"result": "ok", "id": 9})"), "ok", "path"},
+        {"importFile", json("", 500), "failed", "reason"},
+    };
+    int heard = 0;
+    for (const auto &[method, reply, result, detail] : cases) {
+        Gate gate;
+        server.on(kCreateRoute, heldBy(gate, reply));
+        const qsizetype sent = server.requests(kCreateRoute).size();
+        const int replaced = editor.start(method, args);
+        ASSERT_TRUE(waitForRequests(kCreateRoute, int(sent) + 1));
+        serveEverything();
+        EXPECT_EQ(editor.call(method, args)["result"], "ok");
+        EXPECT_EQ(editor.answer(replaced), QJsonValue()) << method;
+
+        gate.open();
+        const QJsonValue answer = editor.waitForCallback("done", heard++);
+        EXPECT_EQ(answer["result"], result) << method;
+        EXPECT_EQ(answer.toObject().keys(), (QStringList{detail, "result"})) << method;
+    }
+    EXPECT_EQ(editor.waitForCallback("done", 0)["path"], "");
+}
+
 TEST_F(Documents, ADeletionGivesUpOnASilentServer)
 {
     openView("5");

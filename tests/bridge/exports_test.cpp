@@ -228,6 +228,17 @@ TEST_F(Export, KeepsTheOldFileWhenCancelledOrClosed)
     expectOnlyTheOldFile();
 }
 
+TEST_F(Export, ACancelWithNoExportRunningStillReachesTheLastExportsCallback)
+{
+    openView();
+    EXPECT_EQ(exportTo(target)["result"], "ok");
+
+    EXPECT_EQ(editor.call("cancelDownloadTask"), QJsonValue());
+    EXPECT_EQ(editor.waitForCallback("done", 1),
+              parsed(R"({"result": "canceled", "reason": "download has been canceled!"})"));
+    EXPECT_EQ(readFile(target), "new");
+}
+
 TEST_F(Export, KeepsTheOldFileWhenTheShellIsKilledAndThenStartsAfresh)
 {
     stallTheServer();

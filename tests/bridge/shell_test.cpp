@@ -27,6 +27,38 @@ protected:
     }
 };
 
+TEST_F(Shell, TheShellsOwnMethodsAnswerWithACallStatus)
+{
+    openEditor();
+    const struct
+    {
+        const char *method;
+        QJsonObject args;
+        QByteArray expected;
+    } cases[] = {
+        {"webFileReady", {{"fileId", "7"}, {"groupId", "5"}, {"fileName", "Plan"}}, "{}"},
+        {"onMenuItemDataReady", object(R"({"DS_CopyLink": {"text": "Copy", "isVisible": true}})"),
+         "{}"},
+        {"common.util.innerOpenUrl", {{"url", "plugin://pageSketchery_Mind?8&5"}}, "{}"},
+        {"common.util.innerOpenUrl",
+         {{"url", "file:///etc/passwd"}},
+         R"({"errormsg": "the address cannot be opened"})"},
+        {"common.event.addEventListener", {{"eventName", "onNameChange"}, {"handler", "h"}}, "{}"},
+        {"common.event.addEventListener",
+         {{"eventName", "onNameChange"}},
+         R"({"errormsg": "eventName or handler is empty"})"},
+        {"common.event.removeEventListener",
+         {{"eventName", "onNameChange"}, {"handler", "h"}},
+         "{}"},
+        {"common.account.login", {}, "{}"},
+    };
+    for (const auto &[method, args, expected] : cases) {
+        QJsonObject answer = object(expected);
+        answer.insert("callstatus", answer.isEmpty() ? "ok" : "error");
+        EXPECT_EQ(editor.call(method, args), answer) << method;
+    }
+}
+
 TEST_F(Shell, OpensEachKindOfLocalFileInItsOwnWay)
 {
     openEditor();

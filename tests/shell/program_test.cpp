@@ -34,9 +34,13 @@ protected:
     /// The shell works on the test's profile, unless the arguments name another.
     void start(const QStringList &arguments)
     {
+        startAsGiven(QStringList{"--profile", zeb::profile::path()} + arguments);
+    }
+
+    void startAsGiven(const QStringList &arguments)
+    {
         shell.setProcessEnvironment(environment);
-        shell.start(zeb::dirs::frameworks("vireo"),
-                    QStringList{"--profile", zeb::profile::path()} + arguments);
+        shell.start(zeb::dirs::frameworks("vireo"), arguments);
         ASSERT_TRUE(shell.waitForStarted());
     }
 
@@ -94,8 +98,24 @@ TEST_F(Program, NeedsNoDisplayForHelpOrToRefuseBadInput)
     for (const char *address : {"plugin://pageSketchery_Mind?7", "plugin://pageSketchery_Mind?&5",
                                 "plugin://pageSketchery_Mind?&"})
         expectRefusal({kAddress, address}, "malformed address");
-    expectRefusal({"--profile=" + writeFile("a file", "") + "/profile"}, "profile directory");
     expectRefusal({}, "no display");
+}
+
+TEST_F(Program, TouchesNoProfileWithoutADisplay)
+{
+    for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        environment.remove(name);
+    const QString home = scratchPath("home");
+    QDir().mkpath(home);
+    environment.insert("HOME", home);
+    // The default profile, or the one named, would be created on a first start.
+    for (const QStringList &arguments :
+         {QStringList(), QStringList{"--profile", home + "/named"}}) {
+        startAsGiven(arguments);
+        EXPECT_EQ(exitCode(), 3) << errors; // ./run then takes the tour
+        EXPECT_THAT(errors, HasSubstr("no display"));
+        EXPECT_EQ(filesBeside(home + "/"), QStringList()) << arguments.join(' ').toStdString();
+    }
 }
 
 TEST_F(Program, OpensAShortcutWithoutAGroupInTheUsersOwnGroup)
@@ -117,6 +137,8 @@ TEST_F(Program, OpensAShortcutWithoutAGroupInTheUsersOwnGroup)
 
 TEST_F(Program, ReportsWhatItCannotLoadOrStart)
 {
+    expectRefusal({"--profile=" + writeFile("a file", "") + "/profile"}, "profile directory");
+
     // The program folder is wherever the runtime library lies.
     QFile::copy(zeb::dirs::frameworks("libzeb.so"), scratchPath("libzeb.so"));
     environment.insert("LD_LIBRARY_PATH", scratchPath());
