@@ -124,7 +124,10 @@ void postSREMonitor(SREMonitorRecord record)
         capInto(*text, budget);
     }
     QMap<QString, QString> extra;
-    const QMap<QString, QString> safeExtra = safeForReport(record.extra);
+    QMap<QString, QString> cutExtra;
+    for (auto it = record.extra.cbegin(); it != record.extra.cend(); ++it)
+        cutExtra.insert(cutToBytes(it.key(), kReportLimit), cutToBytes(it.value(), kReportLimit));
+    const QMap<QString, QString> safeExtra = safeForReport(cutExtra);
     for (auto it = safeExtra.cbegin(); it != safeExtra.cend() && budget > 0; ++it) {
         QString key = it.key();
         QString value = it.value();

@@ -7,6 +7,8 @@
 namespace {
 
 constexpr char kWithheld[] = "(withheld)";
+/// How deep addresses within the paths of addresses are read. A path deeper than that is withheld.
+constexpr int kDeepestAddress = 8;
 
 bool isAsciiLetter(QChar c)
 {
@@ -43,8 +45,9 @@ bool isNameChar(QChar c)
 class SecretFilter
 {
 public:
-    explicit SecretFilter(QStringView text)
+    explicit SecretFilter(QStringView text, int depth = 0)
         : m_text(text)
+        , m_depth(depth)
     {
     }
 
@@ -52,12 +55,17 @@ public:
     {
         int i = 0;
         while (i < size()) {
-            if (addressPrefix(i).length > 0)
+            if (addressPrefix(i).length > 0) {
                 i = address(i);
-            else if (isNameChar(m_text[i]) && startsWord(i, isNameChar))
+            } else if (const int escape = escapeLength(i)) {
+                m_out += m_text.mid(i, escape);
+                i += escape;
+                m_escapeEnd = i;
+            } else if (isNameChar(m_text[i]) && startsWord(i, isNameChar)) {
                 i = item(i);
-            else
+            } else {
                 m_out += m_text[i++];
+            }
         }
         return m_out;
     }
@@ -124,11 +132,24 @@ private:
                    : 0;
     }
 
-    /// Not within a word, though perhaps just after a percent escape.
+    /// Not within a word, though perhaps just after a percent escape or a JSON escape.
     bool startsWord(int i, bool (*isPart)(QChar)) const
     {
-        return i == 0 || !isPart(m_text[i - 1])
-               || (i >= 3 && m_text[i - 3] == '%' && isHex(m_text[i - 2]) && isHex(m_text[i - 1]));
+        return i == 0 || i == m_escapeEnd || !isPart(m_text[i - 1]);
+    }
+
+    /// A percent escape, or a JSON escape that ends in letters or digits ("\n", "\u0026").
+    int escapeLength(int i) const
+    {
+        if (const int length = escapeAt(i).length)
+            return length;
+        if (at(i) != '\\')
+            return 0;
+        if (QStringView(u"bfnrt").contains(at(i + 1)))
+            return 2;
+        const bool isUnicode = at(i + 1) == 'u' && isHex(at(i + 2)) && isHex(at(i + 3))
+                               && isHex(at(i + 4)) && isHex(at(i + 5));
+        return isUnicode ? 6 : 0;
     }
 
     /// A scheme and "://" at some level.
@@ -190,9 +211,11 @@ private:
                || addressPrefix(j).length > 0;
     }
 
+    /// Blanks after the first of a run have been judged with it.
     bool endsItems(int i, int level) const
     {
-        return endsAddress(i, level) || (m_text[i].isSpace() && blanksEnd(i));
+        return endsAddress(i, level)
+               || (m_text[i].isSpace() && (i == 0 || !m_text[i - 1].isSpace()) && blanksEnd(i));
     }
 
     /// A path goes on over a blank that Qt has decoded when its query or fragment follows: where
@@ -242,7 +265,7 @@ private:
                 break;
             j += std::max(1, delimiterAt(j, '/', level));
         }
-        m_out += SecretFilter(m_text.mid(pathStart, j - pathStart)).run();
+        m_out += nested(pathStart, j);
 
         if (const int length = delimiterAt(j, '?', level)) {
             m_out += m_text.mid(j, length);
@@ -263,7 +286,7 @@ private:
         int j = i;
         const auto writeName = [&] {
             if (!inValue)
-                m_out += SecretFilter(m_text.mid(nameStart, j - nameStart)).run();
+                m_out += nested(nameStart, j);
         };
         while (!endsItems(j, level) && !(isQuery && delimiterAt(j, '#', level))) {
             if (const int length = delimiterAt(j, '&', level)) {
@@ -396,15 +419,29 @@ private:
             withheld = spelling + kWithheld + spelling;
         } else {
             valueEnd = bareValueEnd(valueStart, name.contains(u"cookie", Qt::CaseInsensitive));
-            if (valueEnd > valueStart)
-                withheld = kWithheld;
+            const QStringView value = m_text.mid(valueStart, valueEnd - valueStart);
+            if (value.isEmpty() || value == u"null" || value == u"true" || value == u"false")
+                return j; // Says only whether there is one.
+            withheld = kWithheld;
         }
         m_out += m_text.mid(j, valueStart - j);
         m_out += withheld;
         return valueEnd;
     }
 
+    /// A part of an address that shows, with what it holds made safe too.
+    QString nested(int start, int end) const
+    {
+        if (start == end)
+            return {};
+        if (m_depth >= kDeepestAddress)
+            return kWithheld;
+        return SecretFilter(m_text.mid(start, end - start), m_depth + 1).run();
+    }
+
     QStringView m_text;
+    const int m_depth;
+    int m_escapeEnd = -1;
     QString m_out;
 };
 

@@ -178,6 +178,9 @@ TEST(SecretItems, KeepTheirNamesButNotTheirValues)
         {"{\"ticket\": \"s1", "{\"ticket\": \"(withheld)\""},
         {"the encrypted session has arrived; design: flow, signed: 1",
          "the encrypted session has arrived; design: flow, signed: 1"},
+        {R"j({"encrypted_session": null, "a": "line\nsig=s1", "b": "\u0026ticket=s2"})j",
+         R"j({"encrypted_session": null, "a": "line\nsig=(withheld)", "b": "\u0026ticket=(withheld)"})j"},
+        {"%2Fsig%3Ds1 %252Fx-sign%253Ds2", "%2Fsig%3D(withheld) %252Fx-sign%253D(withheld)"},
     };
     for (const auto &[text, logged] : cases)
         EXPECT_EQ(safeForReport(text), logged);
