@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include <bit>
+#include <cctype>
 
 namespace {
 
@@ -114,7 +115,7 @@ private:
     }
 
     /// The length of `c` spelled at `level` at `i`, or 0.
-    int delimiterAt(int i, char c, int level) const
+    int delimiterAt(int i, char16_t c, int level) const
     {
         if (level > 0) {
             const Escape escape = escapeAt(i);
