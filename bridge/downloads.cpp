@@ -7,7 +7,6 @@
 #include "core/services/reporting.h"
 #include "service/driverequests.h"
 
-#include <tsulite/app/kxloggerlite.h>
 #include <tsulite/desktop/kdownloadfiledialog.h>
 
 void KVireoSketcheryAPI::download(KxWebViewJSContext &context)
@@ -51,13 +50,10 @@ void KVireoSketcheryAPI::failDownload(const Task &task, const KDownloadErrorInfo
     // The task has removed its own partial file. Another of the same name belongs to someone else.
     answerCallback(task.callback, failedAnswer(failure.description));
 
-    KxLoggerLite::writeInfo(
-        kModuleTag,
-        QString("Sketchery::request url error. url: %1, http: %2, code: %3, description: %4")
-            .arg(withoutQueryValues(failure.url), QString::number(failure.httpStatus),
-                 QString::number(failure.errorCode), withoutQueryValues(failure.description)));
+    logInfo(kModuleTag,
+            QString("Sketchery::request url error. url: %1, http: %2, code: %3, description: %4")
+                .arg(failure.url, QString::number(failure.httpStatus),
+                     QString::number(failure.errorCode), failure.description));
     if (isLatest && !task.url.isEmpty() && !task.body.isEmpty())
-        monitorNetworkError(QString("url:%1,msg:%2")
-                                .arg(withoutQueryValues(task.url),
-                                     withoutQueryValues(QString::fromUtf8(task.body))));
+        monitorNetworkError(QString("url:%1,msg:%2").arg(task.url, QString::fromUtf8(task.body)));
 }

@@ -8,8 +8,6 @@
 #include "service/entitlements.h"
 #include "service/servicereply.h"
 
-#include <tsulite/app/kxloggerlite.h>
-
 #include <QJsonArray>
 
 namespace {
@@ -17,16 +15,14 @@ namespace {
 void reportLookupFailure(const QNetworkReply &reply, int code, const QString &message)
 {
     monitorNetworkError(QString("url:%1,code:%2,msg:%3")
-                            .arg(withoutQueryValues(reply.request().url().toString()),
-                                 QString::number(code), message));
+                            .arg(reply.request().url().toString(), QString::number(code), message));
 }
 
 void logLookupFailure(const QNetworkReply &reply)
 {
-    KxLoggerLite::writeInfo(kModuleTag,
-                            QString("Sketchery::request url error. url: %1, code: %2")
-                                .arg(withoutQueryValues(reply.request().url().toString()),
-                                     QString::number(httpStatus(reply))));
+    logInfo(kModuleTag,
+            QString("Sketchery::request url error. url: %1, code: %2")
+                .arg(reply.request().url().toString(), QString::number(httpStatus(reply))));
 }
 
 /// Empty when the reply names no group.
@@ -66,7 +62,7 @@ bool KVireoSketcheryAPI::verifyGroupId(const PendingGroupCall &call)
         return true;
 
     if (isPersonalAccount()) {
-        KxLoggerLite::writeInfo(kModuleTag, "Sketchery::personal account");
+        logInfo(kModuleTag, "Sketchery::personal account");
         m_group.companyId = 0;
         getGroups(call);
         return false;

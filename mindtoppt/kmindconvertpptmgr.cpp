@@ -1,9 +1,9 @@
 #include "mindtoppt/kmindconvertpptmgr.h"
 
+#include "core/services/reporting.h"
 #include "core/services/storemodules.h"
 
 #include <tsulite/app/kpluginmanager.h>
-#include <tsulite/app/kxloggerlite.h>
 #include <tsulite/lite/klitetoastwidget.h>
 #include <zeb/pluginconfig.h>
 
@@ -17,7 +17,7 @@ constexpr char kLocalPagePlugin[] = "kwebmindconvertppt";
 
 bool refuseLocalPage(const char *reason)
 {
-    KxLoggerLite::writeWarning("KMindConvertPptMgr::canOpenWebMind2PptDlg", reason);
+    logWarning("KMindConvertPptMgr::canOpenWebMind2PptDlg", reason);
     return false;
 }
 

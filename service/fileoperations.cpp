@@ -7,7 +7,6 @@
 #include "core/services/shellqueries.h"
 #include "service/driverequests.h"
 
-#include <tsulite/app/kxloggerlite.h>
 #include <vireohost/services/kvireocloudsvrproxy.h>
 
 #include <nubo_types.h>
@@ -32,9 +31,8 @@ std::optional<Failure> failureOf(QNetworkReply &reply, const QString &operation)
         return std::nullopt;
 
     const QString message = body["msg"].toString();
-    KxLoggerLite::writeError(kModuleTag,
-                             QString("%1 errCode:%2,errorMsg:%3")
-                                 .arg(operation, QString::number(httpStatus(reply)), message));
+    logError(kModuleTag, QString("%1 errCode:%2,errorMsg:%3")
+                             .arg(operation, QString::number(httpStatus(reply)), message));
     return Failure{message, body["result"].toString()};
 }
 

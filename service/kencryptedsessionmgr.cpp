@@ -2,12 +2,12 @@
 
 #include "core/services/downloads.h"
 #include "core/services/guardedcalls.h"
+#include "core/services/reporting.h"
 #include "core/services/storemodules.h"
 #include "service/sessionrequest.h"
 
 #include <tsulite/app/kcoreapplication.h>
 #include <tsulite/app/kloginservice.h>
-#include <tsulite/app/kxloggerlite.h>
 #include <zeb/settings.h>
 
 using namespace std::chrono_literals;
@@ -128,11 +128,10 @@ void KEncryptedSessionMgr::onAnswer(const QString &session, const QByteArray &bo
     m_encryptedSession = session;
     m_responseData = body;
     if (session.isEmpty()) {
-        KxLoggerLite::writeWarning(kTag,
-                                   "m_encryptedSession.isEmpty() || m_responseData.isEmpty()");
+        logWarning(kTag, "m_encryptedSession.isEmpty() || m_responseData.isEmpty()");
         return;
     }
-    KxLoggerLite::writeInfo(kTag, "the encrypted session has arrived");
+    logInfo(kTag, "the encrypted session has arrived");
     emit requestSuccess(body);
 }
 
@@ -141,7 +140,7 @@ void KEncryptedSessionMgr::onFailure(const DownloadFailInfo &failure)
     if (!finishRequest())
         return;
     emit requestFail(toFailureMap(failure));
-    KxLoggerLite::writeWarning(kTag, describeDownloadFailInfo(failure));
+    logWarning(kTag, describeDownloadFailInfo(failure));
 }
 
 void KEncryptedSessionMgr::startRefreshTimer()
@@ -150,10 +149,10 @@ void KEncryptedSessionMgr::startRefreshTimer()
         return;
     const int interval = refreshIntervalMs();
     if (interval <= 0) {
-        KxLoggerLite::writeWarning(kTag, "updateIntervalMs <= 0");
+        logWarning(kTag, "updateIntervalMs <= 0");
         return;
     }
-    KxLoggerLite::writeInfo(kTag, QString("updateIntervalMs is %1").arg(interval));
+    logInfo(kTag, QString("updateIntervalMs is %1").arg(interval));
     m_refreshTimer.start(interval);
 }
 

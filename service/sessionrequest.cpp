@@ -2,10 +2,9 @@
 
 #include "core/services/downloads.h"
 #include "core/services/moduleidentity.h"
+#include "core/services/reporting.h"
 #include "core/services/storemodules.h"
 #include "service/driverequests.h"
-
-#include <tsulite/app/kxloggerlite.h>
 
 using kfabelresnetwork::DownloadFailInfo;
 
@@ -29,16 +28,14 @@ void Sketchery::requestEncryptedSession(const SessionCallback &onSuccess,
 
     const QString url = driveRootUrl() + "api/v3/editor/sketchery/account";
     const auto onAnswer = [url, onSuccess](const QByteArray &body) {
-        KxLoggerLite::writeInfo(
-            getModuleName(),
-            QString("Sketchery::requestEncryptedSession success. url: %1").arg(url));
+        logInfo(getModuleName(),
+                QString("Sketchery::requestEncryptedSession success. url: %1").arg(url));
         onSuccess(ServiceReply(body)["encrypted_session"].toString(), body);
     };
     const auto onError = [url, onFail](const DownloadFailInfo &failure) {
-        KxLoggerLite::writeInfo(
-            getModuleName(),
-            QString("Sketchery::requestEncryptedSession error. url: %1, errorInfo: %2")
-                .arg(url, describeDownloadFailInfo(failure)));
+        logInfo(getModuleName(),
+                QString("Sketchery::requestEncryptedSession error. url: %1, errorInfo: %2")
+                    .arg(url, describeDownloadFailInfo(failure)));
         onFail(failure);
     };
 

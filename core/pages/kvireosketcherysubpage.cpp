@@ -7,7 +7,6 @@
 #include "service/kvireosketcheryhelper.h"
 
 #include <tsulite/app/kaccountsdkproxy.h>
-#include <tsulite/app/kxloggerlite.h>
 #include <tsulite/lite/kdrawhelper.h>
 #include <vireohost/browser/kvireobrowsermenumgr.h>
 #include <vireohost/tabs/kvireotab.h>
@@ -185,10 +184,9 @@ void KVireoSketcherySubPage::doAttachContextMenuActions(QMenu *menu)
     if (!menu || !m_page)
         return;
     if (m_page->fileId().isEmpty() || m_page->groupId().isEmpty()) {
-        KxLoggerLite::writeWarning(kTag,
-                                   QString("%1: empty filId(%2) or groupIsd(%3)")
-                                       .arg("KVireoSketcherySubPage::doAttachContextMenuActions",
-                                            m_page->fileId(), m_page->groupId()));
+        logWarning(kTag, QString("%1: empty filId(%2) or groupIsd(%3)")
+                             .arg("KVireoSketcherySubPage::doAttachContextMenuActions",
+                                  m_page->fileId(), m_page->groupId()));
         return;
     }
     auto *tabMenu = qobject_cast<KVireoTabMenu *>(menu);

@@ -33,7 +33,7 @@ RunningDownload startDownloadTask(const KDownloadParams &params, Receiver *recei
 /// which knows where it ends.
 bool isTruncated(const QNetworkReply &reply, qint64 received);
 
-/// For the log: the addresses in it keep no query values.
+/// For the log, as the record came: the log makes it safe.
 QString describeDownloadFailInfo(const kfabelresnetwork::DownloadFailInfo &info);
 
 /// Turns a body, as it arrives, back into what its Content-Encoding stands for: none, "identity",

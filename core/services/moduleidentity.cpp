@@ -1,9 +1,9 @@
 #include "core/services/moduleidentity.h"
 
 #include "core/services/cfileversioninfo.h"
+#include "core/services/reporting.h"
 #include "core/services/win32paths.h"
 
-#include <tsulite/app/kxloggerlite.h>
 #include <windows.h>
 #include <zeb/dirs.h>
 #include <zeb/pluginconfig.h>
@@ -34,8 +34,7 @@ QString GetModulePath(const QString &moduleName)
         QString path = moduleFileName(module);
         if (!path.isEmpty())
             return path;
-        KxLoggerLite::writeInfo("kfabelmodulepath",
-                                QString("GetModulePath failed moduleName: %1").arg(moduleName));
+        logInfo("kfabelmodulepath", QString("GetModulePath failed moduleName: %1").arg(moduleName));
     }
     return pluginLibraryPath(moduleName);
 }

@@ -7,7 +7,6 @@
 
 #include <QCoreApplication>
 #include <QLibrary>
-#include <QRegularExpression>
 
 namespace {
 
@@ -36,44 +35,29 @@ void capInto(QString &text, int &budget)
     budget -= text.toUtf8().size();
 }
 
-/// Query or fragment items, with their names alone.
-QString itemNames(const QString &items)
-{
-    QStringList names = items.split('&');
-    for (QString &item : names) {
-        if (const int equals = item.indexOf('='); equals >= 0)
-            item.truncate(equals + 1);
-    }
-    return names.join('&');
-}
-
-QString withoutSecrets(const QString &address)
-{
-    const int fragment = address.indexOf('#');
-    const QString beforeFragment = address.left(fragment);
-    const int query = beforeFragment.indexOf('?');
-
-    const int authority = address.indexOf("://") + 3;
-    const QString rest = beforeFragment.left(query).mid(authority);
-    const int userEnd = rest.left(rest.indexOf('/')).lastIndexOf('@');
-    QString result = address.left(authority) + rest.mid(userEnd + 1);
-    if (query >= 0)
-        result += '?' + itemNames(beforeFragment.mid(query + 1));
-    if (fragment >= 0)
-        result += '#' + itemNames(address.mid(fragment + 1));
-    return result;
-}
-
 void postEvent(const QString &name, const EventParams &params, int category, int level,
                double probability)
 {
     if (KDcInfoC *client = KDcInfoC::instance())
-        client->postGeneralEvent(name, params, category, level, probability, true);
+        client->postGeneralEvent(safeForReport(name), safeForReport(params), category, level,
+                                 probability, true);
+}
+
+/// Cut before and after: a text that is too long need not be read whole, and withholding a value
+/// can make it longer.
+QString reportable(const QString &text)
+{
+    return cappedForReport(safeForReport(cappedForReport(text)));
+}
+
+void writeLog(const QString &level, const QString &tag, const QString &message)
+{
+    KxLoggerLite::writeMsg(level, reportable(tag), reportable(message));
 }
 
 void reportError(const QString &category, const QString &message)
 {
-    KxLoggerLite::writeError(kModuleTag, cappedForReport(category + ',' + message));
+    logError(kModuleTag, category + ',' + message);
     postSREMonitor({kModuleTag, category, message});
 }
 
@@ -97,19 +81,19 @@ void postDataCollectEvent(const QString &name, EventParams params, int category,
     }
 }
 
-QString withoutQueryValues(const QString &text)
+void logInfo(const QString &tag, const QString &message)
 {
-    // A scheme, "://", and what follows up to a blank, a quote or an angle bracket.
-    static const QRegularExpression address(R"([A-Za-z][A-Za-z0-9+.-]*://[^\s"'<>]*)");
-    QString result;
-    int done = 0;
-    for (QRegularExpressionMatchIterator it = address.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
-        result += text.mid(done, match.capturedStart() - done);
-        result += withoutSecrets(match.captured());
-        done = match.capturedEnd();
-    }
-    return done == 0 ? text : result + text.mid(done);
+    writeLog(KxLoggerLite::Info(), tag, message);
+}
+
+void logWarning(const QString &tag, const QString &message)
+{
+    writeLog(KxLoggerLite::Warning(), tag, message);
+}
+
+void logError(const QString &tag, const QString &message)
+{
+    writeLog(KxLoggerLite::Error(), tag, message);
 }
 
 QString cappedForReport(const QString &text)
@@ -134,10 +118,17 @@ void postSREMonitor(SREMonitorRecord record)
         return;
 
     int budget = kReportLimit;
-    for (QString *text : {&record.module, &record.category, &record.message})
+    for (QString *text :
+         {&record.module, &record.category, &record.message, &record.traceId, &record.scene}) {
+        *text = safeForReport(cutToBytes(*text, budget));
         capInto(*text, budget);
+    }
     QMap<QString, QString> extra;
-    for (auto it = record.extra.cbegin(); it != record.extra.cend() && budget > 0; ++it) {
+    QMap<QString, QString> cutExtra;
+    for (auto it = record.extra.cbegin(); it != record.extra.cend(); ++it)
+        cutExtra.insert(cutToBytes(it.key(), kReportLimit), cutToBytes(it.value(), kReportLimit));
+    const QMap<QString, QString> safeExtra = safeForReport(cutExtra);
+    for (auto it = safeExtra.cbegin(); it != safeExtra.cend() && budget > 0; ++it) {
         QString key = it.key();
         QString value = it.value();
         capInto(key, budget);
@@ -155,8 +146,7 @@ void reportFunctionError(const QString &message)
 
 void reportNetworkError(const QString &url, const QString &message)
 {
-    reportError("network_error",
-                QString("url:%1,msg:%2").arg(withoutQueryValues(url), withoutQueryValues(message)));
+    reportError("network_error", QString("url:%1,msg:%2").arg(url, message));
 }
 
 void monitorNetworkError(const QString &message)

@@ -4,7 +4,6 @@
 #include "core/services/reporting.h"
 
 #include <tsulite/app/kpluginmanager.h>
-#include <tsulite/app/kxloggerlite.h>
 #include <windows.h>
 
 #include <QFileInfo>
@@ -28,8 +27,7 @@ void reportLoadFailure(const StoreModule &module, const QString &code, const QSt
                                      {"error_code", code},
                                      {"error_desc", description},
                                      {"type", module.name}});
-    KxLoggerLite::writeInfo(module.loadTag,
-                            QString("load dll failed %1, %2").arg(code, description));
+    logInfo(module.loadTag, QString("load dll failed %1, %2").arg(code, description));
 }
 
 QFunctionPointer loadExport(const StoreModule &module, const QString &exportName)
@@ -56,8 +54,7 @@ void loadAsPlugin(const StoreModule &module)
     if (KPlugin *plugin = manager->getPlugin(module.name))
         plugin->load(0, 1);
     else
-        KxLoggerLite::writeInfo(module.pluginTag,
-                                QString("no plugin:[%1] configred").arg(module.name));
+        logInfo(module.pluginTag, QString("no plugin:[%1] configred").arg(module.name));
 }
 
 void resolveExport(const StoreModule &module, const QString &exportName, QFunctionPointer &cache)

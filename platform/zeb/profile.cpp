@@ -1,6 +1,7 @@
 #include "zeb/profile.h"
 
 #include <QDir>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -136,8 +137,21 @@ QVariant valueWithoutSecrets(const QVariant &value)
         return withoutSecrets(value.toString());
     case QMetaType::QVariantMap:
         return withoutSecrets(value.toMap());
+    case QMetaType::QJsonObject:
+        return withoutSecrets(value.toJsonObject().toVariantMap());
+    case QMetaType::QJsonValue:
+        return valueWithoutSecrets(value.toJsonValue().toVariant());
+    case QMetaType::QStringList: {
+        QStringList items = value.toStringList();
+        for (QString &item : items)
+            item = withoutSecrets(item);
+        return items;
+    }
+    case QMetaType::QJsonArray:
     case QMetaType::QVariantList: {
-        QVariantList items = value.toList();
+        QVariantList items = value.userType() == QMetaType::QJsonArray
+                                 ? value.toJsonArray().toVariantList()
+                                 : value.toList();
         std::transform(items.begin(), items.end(), items.begin(), valueWithoutSecrets);
         return items;
     }
@@ -160,9 +174,9 @@ QVariantMap withoutSecrets(const QVariantMap &values)
 
 QString withoutSecrets(QString text)
 {
-    if (const QJsonDocument json = QJsonDocument::fromJson(text.toUtf8()); json.isObject()) {
-        const QVariantMap values = json.object().toVariantMap();
-        const QVariantMap withheld = withoutSecrets(values);
+    if (const QJsonDocument json = QJsonDocument::fromJson(text.toUtf8()); !json.isNull()) {
+        const QVariant values = json.toVariant();
+        const QVariant withheld = valueWithoutSecrets(values);
         return withheld == values ? text
                                   : QString::fromUtf8(QJsonDocument::fromVariant(withheld).toJson(
                                       QJsonDocument::Compact));

@@ -19,7 +19,8 @@ bool open(const QString &directory, QString *error = nullptr);
 QString path(const QString &relativePath = {});
 
 /// The values with every session, ticket, token, signature and cookie left out, be it under a key,
-/// in JSON text or in an address's query. Only the fact that there was one remains.
+/// in JSON text (an object or an array) or in an address's query, within maps, lists, string lists
+/// and JSON objects and arrays at any depth. Only the fact that there was one remains.
 QVariantMap withoutSecrets(const QVariantMap &values);
 QString withoutSecrets(QString text);
 

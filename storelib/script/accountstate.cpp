@@ -11,7 +11,6 @@
 
 #include <tsulite/app/jsonhelper.h>
 #include <tsulite/app/kcoreapplication.h>
-#include <tsulite/app/kxloggerlite.h>
 #include <tsulite/web/kxwebviewcontainer.h>
 #include <zeb/settings.h>
 
@@ -67,7 +66,7 @@ void KFabelCommonJsApi::reportLegacyWebApiUse() const
     postSREMonitor({.module = "fabel_legacy_web_api",
                     .category = "getUserAccountInfoState",
                     .message = {},
-                    .extra = {{"web_version", "web1"}, {"url", withoutQueryValues(url)}}});
+                    .extra = {{"web_version", "web1"}, {"url", url}}});
 }
 
 void KFabelCommonJsApi::registerUserInfoConsumer()
@@ -91,8 +90,7 @@ void KFabelCommonJsApi::onUserAccountInfoResult(const QString &callback,
             ? "result queryResult: " + result.state
             : QString("result error queryResult: %1 respInfo: %2")
                   .arg(result.state, JsonHelper::variantMapSerialize(result.responseInfo));
-    KxLoggerLite::writeInfo(getModuleName(),
-                            "KFabelCommonJsApi::getUserAccountInfoState:" + outcome);
+    logInfo(getModuleName(), "KFabelCommonJsApi::getUserAccountInfoState:" + outcome);
 }
 
 void KFabelCommonJsApi::login(KxWebViewJSContext &context)

@@ -5,7 +5,6 @@
 
 #include <tsulite/app/kcoreapplication.h>
 #include <tsulite/app/kloginservice.h>
-#include <tsulite/app/kxloggerlite.h>
 
 KFabelCommonJsApi::KFabelCommonJsApi(KxWebViewJsApiRunner *runner, QWidget *host)
     : KxCommonJsApi(runner)
@@ -78,9 +77,8 @@ void KFabelCommonJsApi::writeLogInfo(KxWebViewJSContext &context)
 {
     const QVariantMap args = parseContextArgs(context);
     const bool isError = args["level"].toString() == "error";
-    KxLoggerLite::writeMsg(isError ? KxLoggerLite::Error() : KxLoggerLite::Info(),
-                           "KFabelCommonJsApi",
-                           "--XX jscall XX-- " + withoutQueryValues(args["text"].toString()));
+    (isError ? logError : logInfo)("KFabelCommonJsApi",
+                                   "--XX jscall XX-- " + args["text"].toString());
 }
 
 void KFabelCommonJsApi::registPushUIEventHandler(KxWebViewJSContext &context)

@@ -13,7 +13,6 @@
 #include <tsulite/app/jsonhelper.h>
 #include <tsulite/app/kcoreapplication.h>
 #include <tsulite/app/kprivilegeresource.h>
-#include <tsulite/app/kxloggerlite.h>
 
 #include <QUrlQuery>
 
@@ -125,8 +124,7 @@ void KFabelCommonJsApi::openFabelUnifyPayDlg(KxWebViewJSContext &context)
     if (IKFabelCoreLite *core = getFabelCoreLite()) {
         core->openUnifyPayDialog(url, QString(module).replace('_', '-'), hostWidget(), this, args);
     } else {
-        KxLoggerLite::writeWarning("KFabelCommonJsApi::openFabelUnifyPayDlg",
-                                   "fabelcorelite is nullptr");
+        logWarning("KFabelCommonJsApi::openFabelUnifyPayDlg", "fabelcorelite is nullptr");
     }
 
     if (module != "fabel_font" && module != "fabel_gradient")

@@ -1,12 +1,12 @@
 #include "storelib/shop/kxresourceshopcontroller.h"
 
+#include "core/services/reporting.h"
 #include "core/services/storemodules.h"
 #include "storelib/modules/storeinterfaces.h"
 #include "storelib/plugins/pluginpage.h"
 #include "storelib/shop/hostservice.h"
 
 #include <tsulite/app/jsonhelper.h>
-#include <tsulite/app/kxloggerlite.h>
 #include <vireohost/apps/kappcontext.h>
 #include <vireohost/apps/kappmgr.h>
 #include <vireohost/kvireoapplication.h>
@@ -56,7 +56,7 @@ void logFailedReply(const std::function<HostServiceResult()> &receive)
     try {
         receive();
     } catch (const std::exception &error) {
-        KxLoggerLite::writeError("KxResourceShopController::recv_applyFabelResource", error.what());
+        logError("KxResourceShopController::recv_applyFabelResource", error.what());
     }
 }
 

@@ -7,7 +7,6 @@
 
 #include <tsulite/app/jsonhelper.h>
 #include <tsulite/app/kaccountsdkproxy.h>
-#include <tsulite/app/kxloggerlite.h>
 #include <tsulite/lite/kliteskeletonwaitingwidgetbase.h>
 #include <tsulite/lite/kskin.h>
 #include <tsulite/script/kxcommonjsapi.h>
@@ -28,7 +27,7 @@ qint64 now()
 
 void writeLog(const QString &message)
 {
-    KxLoggerLite::writeInfo("KFabelCommonWebWidget", message);
+    logInfo("KFabelCommonWebWidget", message);
 }
 
 } // namespace
@@ -178,9 +177,8 @@ void KFabelCommonWebWidget::onLoadedFinishedWithCode(const QUrl & /*url*/, int c
 void KFabelCommonWebWidget::onLoadedTimeout()
 {
     const QString timeout = QString::number(m_loadTimer.interval());
-    writeLog(
-        QString("[%1] onLoadedTimeout timeout: %2ms, url: %3, status: %4")
-            .arg(m_name, timeout, withoutQueryValues(pageUrl()), m_ready ? "ready" : "loading"));
+    writeLog(QString("[%1] onLoadedTimeout timeout: %2ms, url: %3, status: %4")
+                 .arg(m_name, timeout, pageUrl(), m_ready ? "ready" : "loading"));
     m_profiler.reportFailure(QString("timeout %1").arg(timeout));
     showLoadErrorPage();
 }

@@ -1,6 +1,5 @@
 #include "storelib/web/kfabelwebpageprofiler.h"
 
-#include <tsulite/app/kxloggerlite.h>
 #include <zeb/product.h>
 
 #include <QDateTime>
@@ -55,5 +54,5 @@ void KFabelWebPageProfiler::commonFields(EventParams fields) const
     QString line;
     for (auto it = fields.cbegin(); it != fields.cend(); ++it)
         line += it.key() + ':' + it.value() + "; ";
-    KxLoggerLite::writeInfo("KFabelWebPageProfiler", line);
+    logInfo("KFabelWebPageProfiler", line);
 }

@@ -138,9 +138,57 @@ TEST(Addresses, KeepTheNamesOfTheirQueryItemsButNotTheValues)
          R"(from "http://a/?x=" to <http://b/?y=>, then 'ftp://c/?z=')"},
         {"a=1&b=2 ://?c=3 no address", "a=1&b=2 ://?c=3 no address"},
         {"", ""},
+        // As Qt writes them into its error texts, with "%20" decoded.
+        {"Error transferring http://h/deck.pptx?ticket=t1 S3&size=wide - server replied: x",
+         "Error transferring http://h/deck.pptx?ticket=&size= - server replied: x"},
+        {"http://h/Plan 2.pptx?ticket=t1 S3", "http://h/Plan 2.pptx?ticket="},
+        {"url:http://h/p?a=1,msg:http://h/q?b=2 http://h/r?c=3",
+         "url:http://h/p?a=,msg:http://h/q?b= http://h/r?c="},
+        {R"({"login": "https:\/\/h\/login?ticket=t1\u0026next=\/x", "b": 1})",
+         R"({"login": "https:\/\/h\/login?ticket=\u0026next=", "b": 1})"},
+        {R"({"page": "{\"login\": \"https:\/\/h\/?ticket=t1\"}"})",
+         R"({"page": "{\"login\": \"https:\/\/h\/?ticket=\"}"})"},
+        {"next=https%3A%2F%2Fme%3Apw%40h%2Flogin%3Fticket%3Dt1%26size%3Dwide&b=1",
+         "next=https%3A%2F%2Fh%2Flogin%3Fticket%3D%26size%3D&b=1"},
+        {"https%253A%252F%252Fh%252Fp%253Fticket%253Dt1%2526x%253D2%26b%3D1",
+         "https%253A%252F%252Fh%252Fp%253Fticket%253D%2526x%253D%26b%3D1"},
+        {"http://h/go/https%3A%2F%2Fi%2F%3Fticket%3Dt1",
+         "http://h/go/https%3A%2F%2Fi%2F%3Fticket%3D"},
     };
     for (const auto &[address, logged] : cases)
-        EXPECT_EQ(withoutQueryValues(address), logged);
+        EXPECT_EQ(safeForReport(address), logged);
+}
+
+TEST(SecretItems, KeepTheirNamesButNotTheirValues)
+{
+    const std::pair<QString, QString> cases[] = {
+        {"ticket=t1&size=2; x-sign=s1, quelm_sid=s2 sig=s3",
+         "ticket=(withheld)&size=2; x-sign=(withheld), quelm_sid=(withheld) sig=(withheld)"},
+        {"Cookie: a=s1; b=s2\nnext", "Cookie: (withheld)\nnext"},
+        {R"j({"encrypted_session": "s1", "accountid": "a1", "token": ""})j",
+         R"j({"encrypted_session": "(withheld)", "accountid": "a1", "token": ""})j"},
+        {R"j({"a": [{"b": {"Signature": "s\"1"}}], "appSecret": {"c": ["}", "s2"]}, "d": 1})j",
+         R"j({"a": [{"b": {"Signature": "(withheld)"}}], "appSecret": "(withheld)", "d": 1})j"},
+        {R"j({"page": "{\"session\": \"s\\\"1\", \"x\": 2}"})j",
+         R"j({"page": "{\"session\": \"(withheld)\", \"x\": 2}"})j"},
+        {R"j(data=%7B%22password%22%3A%22s1%22%7D&x=1)j",
+         R"j(data=%7B%22password%22%3A(withheld)&x=1)j"},
+        {R"j({"tokens": ["s1", "s2"], "sessionid": 1234})j",
+         R"j({"tokens": "(withheld)", "sessionid": (withheld)})j"},
+        {"{\"ticket\": \"s1", "{\"ticket\": \"(withheld)\""},
+        {"the encrypted session has arrived; design: flow, signed: 1",
+         "the encrypted session has arrived; design: flow, signed: 1"},
+        {R"j({"encrypted_session": null, "a": "line\nsig=s1", "b": "\u0026ticket=s2"})j",
+         R"j({"encrypted_session": null, "a": "line\nsig=(withheld)", "b": "\u0026ticket=(withheld)"})j"},
+        {"%2Fsig%3Ds1 %252Fx-sign%253Ds2", "%2Fsig%3D(withheld) %252Fx-sign%253D(withheld)"},
+    };
+    for (const auto &[text, logged] : cases)
+        EXPECT_EQ(safeForReport(text), logged);
+
+    const QMap<QString, QString> extra{{"Token", "s1"}, {"url", "http://h/?a=s2"}, {"b", "c"}};
+    EXPECT_EQ(
+        safeForReport(extra),
+        (QMap<QString, QString>{{"Token", "(withheld)"}, {"url", "http://h/?a="}, {"b", "c"}}));
 }
 
 TEST_F(Services, NoLogLineOrMonitorRecordCarriesMoreThan64KiB)

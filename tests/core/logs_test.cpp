@@ -1,0 +1,124 @@
+#include "tests/bridge/bridgetest.h"
+
+#include "mindtoppt/kmindconvertpptdlg.h"
+#include "service/kencryptedsessionmgr.h"
+#include "service/kvireosketcheryhelper.h"
+
+#include <vireohost/window/kvireocentralarea.h>
+#include <zeb/guardlet.h>
+#include <zeb/profile.h>
+
+#include <QDir>
+#include <QJsonArray>
+
+namespace {
+
+/// Every way of the add-on and the shell to the files in "logs", each with a reply or a request
+/// that carries a secret in a form of its own.
+class Logs : public BridgeTest
+{
+protected:
+    [[nodiscard]] bool waitForMonitorRecords(int count) const
+    {
+        return waitFor([&] { return monitorRecords().size() >= count; });
+    }
+
+    /// A template that the converter fails to download.
+    void downloadTemplate(const QString &url)
+    {
+        auto *dialog = new KMindConvertPptDlg(window(), "the-session", "7", "5", "3", "Map");
+        dialog->loadConvertPage();
+        dialog->show();
+        PageDriver page(dialog);
+        ASSERT_TRUE(page.waitForPage("/mindline-to-ppt/v1/"));
+        chooseInFileDialog(writeFile("out/plan.pptx", "old"));
+        page.call("selectSaveFilePath", {{"name", "plan"}});
+        const int earlier = int(monitorRecords().size());
+        page.call("openTemplate", {{"url", url}});
+        ASSERT_TRUE(waitForMonitorRecords(earlier + 1));
+        delete dialog;
+    }
+
+    /// The names of the files in "logs" that hold any of the texts.
+    static QStringList logsHolding(const QStringList &secrets)
+    {
+        QStringList found;
+        for (const QFileInfo &log : QDir(zeb::profile::path("logs")).entryInfoList(QDir::Files)) {
+            const QByteArray content = readFile(log.filePath());
+            for (const QString &secret : secrets) {
+                if (content.contains(secret.toUtf8()))
+                    found << log.fileName() + ": " + secret;
+            }
+        }
+        return found;
+    }
+};
+
+TEST_F(Logs, HoldNoSecretInAnyForm)
+{
+    server.on("GET /mindline-to-ppt/v1/", html());
+    server.on("GET /templates/*", json(R"({"result": "expired"})", 403));
+    server.on(kPrivateGroupRoute,
+              json(R"({"msg": "sign in at https://h/login?ticket=L00KUP&from=x"})", 401));
+    server.on("GET /api/v3/editor/sketchery/*",
+              json(R"({"result": "error", "login": "https:\/\/h\/login?ticket=3D1T0R"})", 500));
+    server.on(kSessionRoute, json(R"({"login": "https://h/login?ticket=S3SS10N"})", 401));
+
+    struct Case
+    {
+        const char *shape;
+        QStringList secrets;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"a template whose ticket holds a blank, answered 403",
+         {"t1ck3t", "S3CR3T", "wide"},
+         [&] {
+             downloadTemplate(server.url("/templates/deck.pptx?ticket=t1ck3t%20S3CR3T&size=wide"));
+         }},
+        {"a failed group lookup, whose body names a sign-in address",
+         {"L00KUP"},
+         [&] {
+             openView();
+             const int earlier = int(monitorRecords().size());
+             editor.start("getFiles", {{"from", 0}, {"count", 50}});
+             ASSERT_TRUE(waitForMonitorRecords(earlier + 1));
+         }},
+        {"a session request answered 401, whose JSON names a sign-in address",
+         {"S3SS10N"},
+         [&] {
+             KEncryptedSessionMgr::instance()->request();
+             ASSERT_TRUE(waitFor([&] { return logText().contains("httpStatusCode: 401"); }));
+         }},
+        {"an editor address answered 500, with the escaped slashes of JSON",
+         {"3D1T0R"},
+         [&] {
+             const int earlier = int(monitorRecords().size());
+             KVireoSketcheryHelper::instance()->requestEditorUrl("5", "7");
+             ASSERT_TRUE(waitForMonitorRecords(earlier + 1));
+         }},
+        {"shell calls with a JSON object, a list and a JSON array",
+         {"0BJ3CT", "L1ST", "4RR4Y"},
+         [&] {
+             QMetaObject::invokeMethod(app->vireoAppRunner(), "on_processHost_vireoRunApp",
+                                       Q_ARG(QString, "app"), Q_ARG(QString, "entry"),
+                                       Q_ARG(QString, R"({"user": {"session": "0BJ3CT"}})"));
+             zeb::guardlet::KProcess::StartDetach("/bin/true", {"--ticket=L1ST"}, {}, nullptr);
+             QMetaObject::invokeMethod(
+                 window()->centralArea()->addPage(KVireoPluginWidget::Fabel, {}, {}),
+                 "commonFabelPageShowDetail", Q_ARG(QString, "detail"),
+                 Q_ARG(QString, R"([{"ticket": "4RR4Y"}])"));
+             ASSERT_EQ(shellCalls("commonFabelPageShowDetail").size(), 1);
+         }},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.shape);
+        test.run();
+        EXPECT_EQ(logsHolding(test.secrets), QStringList());
+    }
+    // What the records are about stays.
+    EXPECT_TRUE(logText().contains("/templates/deck.pptx?ticket=&size= - server replied:"));
+    EXPECT_EQ(shellCalls("StartDetach").value(0)["arguments"].toArray().size(), 1);
+}
+
+} // namespace
