@@ -498,6 +498,30 @@ protected:
         return transfer.page.waitForCallback("done");
     }
 
+    /// Exports and downloads to the target, each ended in every way, beside a partial file that
+    /// they must leave alone and that is the target's only other file.
+    void transferBeside(const QString &partialFile, const QList<End> &ends)
+    {
+        const QByteArray content = readFile(partialFile);
+        for (const Kind kind : {Kind::Export, Kind::Download}) {
+            for (const End how : ends) {
+                SCOPED_TRACE(testing::Message() << nameOf(kind) << ": " << nameOf(how));
+                writeFile("my plan.png", "old");
+                Transfer transfer{kind, QByteArray(2 * kHalf, 'a')};
+                start(transfer, "/a.png");
+                if (HasFatalFailure())
+                    return;
+                EXPECT_EQ(end(transfer, how)["result"] == "ok", how == End::Whole);
+                EXPECT_EQ(summary(readFile(target)),
+                          how == End::Whole ? summary(transfer.body) : "old");
+                EXPECT_EQ(readFile(partialFile), content);
+                EXPECT_EQ(filesBeside(target), (QStringList{QFileInfo(target).fileName(),
+                                                            QFileInfo(partialFile).fileName()}));
+                delete transfer.view;
+            }
+        }
+    }
+
     bool somePartialFileHolds(const QByteArray &content) const
     {
         const QDir folder = QFileInfo(target).dir();
@@ -558,23 +582,7 @@ TEST_F(TwoTransfers, LeaveALivePartialFileOfAnotherProcessAlone)
     other.start("flock", {"--nonblock", theirs, "sh", "-c", "echo held; exec cat"});
     ASSERT_TRUE(waitFor([&] { return other.canReadLine(); })) << qPrintable(other.errorString());
 
-    for (const Kind kind : {Kind::Export, Kind::Download}) {
-        for (const End how : {End::Whole, End::Cut}) {
-            SCOPED_TRACE(testing::Message() << nameOf(kind) << ": " << nameOf(how));
-            writeFile("my plan.png", "old");
-            Transfer transfer{kind, QByteArray(2 * kHalf, 'a')};
-            start(transfer, "/a.png");
-            if (HasFatalFailure())
-                return;
-            const QJsonValue answer = end(transfer, how);
-            EXPECT_EQ(answer["result"] == "ok", how == End::Whole);
-            EXPECT_EQ(summary(readFile(target)),
-                      how == End::Whole ? summary(transfer.body) : "old");
-            EXPECT_EQ(readFile(theirs), QByteArray("of another process"));
-            EXPECT_EQ(filesBeside(target), (QStringList{"my plan.png", "my plan.png.fbltmp"}));
-            delete transfer.view;
-        }
-    }
+    transferBeside(theirs, {End::Whole, End::Cut});
     other.closeWriteChannel();
     EXPECT_TRUE(other.waitForFinished());
     EXPECT_EQ(other.exitCode(), 0);
@@ -585,25 +593,11 @@ TEST_F(TwoTransfers, GoOnUnlockedWhereTheFileSystemHasNoLocks)
     // Without locks, nobody can tell a crash's leftover from a live partial file of another.
     const QString unknown = writeFile("my plan.png.fbltmp", "of whom?");
     for (const int error : {ENOLCK, EOPNOTSUPP, ENOSYS}) {
+        SCOPED_TRACE(strerror(error));
         const FlockFailure noLocks(error);
-        for (const Kind kind : {Kind::Export, Kind::Download}) {
-            for (const End how : {End::Whole, End::Cut, End::Closed}) {
-                SCOPED_TRACE(testing::Message()
-                             << strerror(error) << ", " << nameOf(kind) << ": " << nameOf(how));
-                writeFile("my plan.png", "old");
-                Transfer transfer{kind, QByteArray(2 * kHalf, 'a')};
-                start(transfer, "/a.png");
-                if (HasFatalFailure())
-                    return;
-                const QJsonValue answer = end(transfer, how);
-                EXPECT_EQ(answer["result"] == "ok", how == End::Whole);
-                EXPECT_EQ(summary(readFile(target)),
-                          how == End::Whole ? summary(transfer.body) : "old");
-                EXPECT_EQ(readFile(unknown), QByteArray("of whom?"));
-                EXPECT_EQ(filesBeside(target), (QStringList{"my plan.png", "my plan.png.fbltmp"}));
-                delete transfer.view;
-            }
-        }
+        transferBeside(unknown, {End::Whole, End::Cut, End::Closed});
+        if (HasFatalFailure())
+            return;
     }
 }
 
