@@ -5,6 +5,8 @@
 #define ZLIB_CONST
 #include <zlib.h>
 
+#include <utility>
+
 namespace {
 
 constexpr int kPieceSize = 256 << 10;
@@ -20,12 +22,19 @@ bool startsLikeZlib(const QByteArray &data)
            && ((uchar(data[0]) << 8) | uchar(data[1])) % 31 == 0;
 }
 
+/// "identity", or nothing at all.
+bool namesNoEncoding(const QByteArray &encoding)
+{
+    const QByteArray name = encoding.trimmed().toLower();
+    return name.isEmpty() || name == "identity";
+}
+
 } // namespace
 
 bool isTruncated(const QNetworkReply &reply, qint64 received)
 {
     // The length of a compressed body says nothing about what it unpacks to.
-    return !reply.hasRawHeader("Content-Encoding")
+    return namesNoEncoding(reply.rawHeader("Content-Encoding"))
            && received < reply.header(QNetworkRequest::ContentLengthHeader).toLongLong();
 }
 
@@ -42,7 +51,7 @@ QString describeDownloadFailInfo(const kfabelresnetwork::DownloadFailInfo &info)
 BodyDecoder::BodyDecoder(const QByteArray &encoding)
 {
     const QByteArray name = encoding.trimmed().toLower();
-    m_format = name.isEmpty() || name == "identity" ? Identity
+    m_format = namesNoEncoding(name)                ? Identity
                : name == "gzip" || name == "x-gzip" ? Gzip
                : name == "deflate"                  ? Deflate
                                                     : Unknown;
@@ -77,11 +86,19 @@ bool BodyDecoder::isComplete() const
 
 bool BodyDecoder::inflateInto(const QByteArray &encoded, const Sink &sink)
 {
+    QByteArray input = encoded;
     if (!m_stream) {
-        // Servers send "deflate" with the zlib wrapper, as they should, or without.
-        const int window = m_format == Gzip          ? kGzipWindow
-                           : startsLikeZlib(encoded) ? kZlibWindow
-                                                     : kRawWindow;
+        // Servers send "deflate" with the zlib wrapper, as they should, or without. Its first two
+        // bytes tell, and a read may bring only one.
+        if (m_format == Deflate) {
+            m_start += encoded;
+            if (m_start.size() < 2)
+                return true;
+            input = std::exchange(m_start, {});
+        }
+        const int window = m_format == Gzip        ? kGzipWindow
+                           : startsLikeZlib(input) ? kZlibWindow
+                                                   : kRawWindow;
         m_stream = std::make_unique<z_stream>();
         if (inflateInit2(m_stream.get(), window) != Z_OK) {
             m_stream.reset();
@@ -89,8 +106,8 @@ bool BodyDecoder::inflateInto(const QByteArray &encoded, const Sink &sink)
         }
     }
     z_stream &stream = *m_stream;
-    stream.next_in = reinterpret_cast<const Bytef *>(encoded.constData());
-    stream.avail_in = uInt(encoded.size());
+    stream.next_in = reinterpret_cast<const Bytef *>(input.constData());
+    stream.avail_in = uInt(input.size());
     QByteArray piece(kPieceSize, Qt::Uninitialized);
     for (;;) {
         stream.next_out = reinterpret_cast<Bytef *>(piece.data());

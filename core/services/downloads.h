@@ -30,7 +30,7 @@ RunningDownload startDownloadTask(const KDownloadParams &params, Receiver *recei
 
 /// True when a finished reply has brought fewer bytes than it announced. Depending on when the
 /// connection breaks, QtNetwork reports no error for that. An encoded body is left to its decoder,
-/// which knows where it ends.
+/// which knows where it ends; "identity", or an empty Content-Encoding, is no encoding.
 bool isTruncated(const QNetworkReply &reply, qint64 received);
 
 /// For the log, as the record came: the log makes it safe.
@@ -64,5 +64,6 @@ private:
 
     Format m_format;
     State m_state = Running;
+    QByteArray m_start; ///< Of a "deflate" body, until it tells which kind it is.
     std::unique_ptr<struct z_stream_s> m_stream;
 };

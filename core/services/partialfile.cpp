@@ -1,13 +1,19 @@
 #include "core/services/partialfile.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
+#include <cerrno>
 #include <filesystem>
 
-#ifndef Q_OS_WIN
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
+#ifdef Q_OS_WIN
+#include <io.h>
+#include <share.h>
+#else
+#include <sys/file.h>
 #include <unistd.h>
 #endif
 
@@ -21,20 +27,37 @@ QString partialName(const QString &target, int number)
                        : QString("%1.%2.fbltmp").arg(target, QString::number(number));
 }
 
+enum class Hold { Alone, Unsupported, Taken };
+
 #ifdef Q_OS_WIN
 
-// Qt opens a file without delete sharing: while a transfer holds its partial file open, nobody can
-// remove or replace it, and the transfer itself must close it before it moves or removes it. A file
-// that can be removed is therefore nobody's.
+// Qt opens a file without delete sharing, and so does `createNew`: while a transfer holds its
+// partial file open, nobody can remove or replace it, and the transfer itself must close it before
+// it moves or removes it. A file that can be removed is therefore nobody's.
 
-bool holdAlone(QFile &)
+/// A handle to a file made under that name, or -1 with errno set.
+int createNew(const QString &name)
 {
-    return true;
+    int handle = -1;
+    _wsopen_s(&handle, reinterpret_cast<const wchar_t *>(name.utf16()),
+              _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _SH_DENYNO,
+              _S_IREAD | _S_IWRITE);
+    return handle;
 }
 
-bool isStillNamed(const QFile &file)
+void closeHandle(int handle)
 {
-    return QFileInfo::exists(file.fileName());
+    _close(handle);
+}
+
+Hold holdAlone(int)
+{
+    return Hold::Alone;
+}
+
+bool isStillNamed(int, const QString &name)
+{
+    return QFileInfo::exists(name);
 }
 
 bool removeIfLeftover(const QString &name)
@@ -49,17 +72,27 @@ void releaseBeforeMovingOrRemoving(QFile &file)
 
 #else
 
-// The lock marks a partial file as live, to the transfers of this process and of any other. It
-// belongs to the open file, so it ends with the process, however that ends.
-
-bool holdAlone(int handle)
+int createNew(const QString &name)
 {
-    return ::flock(handle, LOCK_EX | LOCK_NB) == 0;
+    return ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                  0666);
 }
 
-bool holdAlone(QFile &file)
+void closeHandle(int handle)
 {
-    return holdAlone(file.handle());
+    ::close(handle);
+}
+
+// The lock marks a partial file as live, to the transfers of this process and of any other. It
+// belongs to the open file, so it ends with the process, however that ends. Some file systems have
+// no locks (an NFS home whose lock service is not reached, some FUSE ones): there a partial file is
+// only ever known to be one's own, and nobody's file is taken for a leftover.
+Hold holdAlone(int handle)
+{
+    if (::flock(handle, LOCK_EX | LOCK_NB) == 0)
+        return Hold::Alone;
+    return errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS ? Hold::Unsupported
+                                                                     : Hold::Taken;
 }
 
 bool isStillNamed(int handle, const QString &name)
@@ -75,11 +108,6 @@ bool isStillNamed(int handle, const QString &name)
            && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
-bool isStillNamed(const QFile &file)
-{
-    return isStillNamed(file.handle(), file.fileName());
-}
-
 bool removeIfLeftover(const QString &name)
 {
     // Not followed, and never waited for: whatever else bears the name is left alone.
@@ -88,7 +116,8 @@ bool removeIfLeftover(const QString &name)
     if (handle < 0)
         return false;
     // Removed while locked, so that nobody can take it for a leftover of their own meanwhile.
-    const bool removed = holdAlone(handle) && isStillNamed(handle, name) && QFile::remove(name);
+    const bool removed =
+        holdAlone(handle) == Hold::Alone && isStillNamed(handle, name) && QFile::remove(name);
     ::close(handle);
     return removed;
 }
@@ -96,6 +125,23 @@ bool removeIfLeftover(const QString &name)
 void releaseBeforeMovingOrRemoving(QFile &) {}
 
 #endif
+
+/// Every partial file of the target that nobody holds, whatever its number.
+void removeLeftovers(const QString &target)
+{
+    const QFileInfo info(target);
+    const QDir folder = info.dir();
+    const QStringList entries =
+        folder.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QSet<QString> present(entries.begin(), entries.end());
+    if (present.isEmpty())
+        return;
+    for (int number = 0; number <= kMaxNumber; ++number) {
+        const QString name = partialName(info.fileName(), number);
+        if (present.contains(name))
+            removeIfLeftover(folder.filePath(name));
+    }
+}
 
 } // namespace
 
@@ -114,26 +160,38 @@ bool PartialFile::open()
 {
     if (isOpen())
         return true;
+    removeLeftovers(m_target);
     for (int number = 0; number <= kMaxNumber; ++number) {
         const QString name = partialName(m_target, number);
-        if (create(name) || (removeIfLeftover(name) && create(name)))
-            return true;
-        if (!QFileInfo::exists(name))
-            return false; // Not there, and yet it cannot be created: the folder is the cause.
+        Creation creation = create(name);
+        if (creation == NameTaken && removeIfLeftover(name))
+            creation = create(name);
+        if (creation != NameTaken)
+            return creation == Created;
+        // Only a name that is taken is a reason to try the next one: a folder that refuses a
+        // new file would refuse it under every name.
     }
     return false;
 }
 
-bool PartialFile::create(const QString &name)
+PartialFile::Creation PartialFile::create(const QString &name)
 {
-    m_file.setFileName(name);
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
-        return false;
+    const int handle = createNew(name);
+    if (handle < 0)
+        return errno == EEXIST ? NameTaken : Failed;
+    m_name = name;
+    if (!m_file.open(handle, QIODevice::WriteOnly | QIODevice::Unbuffered,
+                     QFileDevice::AutoCloseHandle)) {
+        closeHandle(handle);
+        QFile::remove(name);
+        return Failed;
+    }
     // Until it is held, another transfer may take it for a leftover: then it is no longer ours.
-    if (holdAlone(m_file) && isStillNamed(m_file))
-        return true;
-    m_file.close();
-    return false;
+    const Hold hold = holdAlone(handle);
+    if (hold != Hold::Taken && isStillNamed(handle, name))
+        return Created;
+    discard();
+    return NameTaken;
 }
 
 bool PartialFile::write(const QByteArray &data)
@@ -143,7 +201,7 @@ bool PartialFile::write(const QByteArray &data)
 
 bool PartialFile::isIntact() const
 {
-    return isOpen() && isStillNamed(m_file);
+    return isOpen() && isStillNamed(m_file.handle(), m_name);
 }
 
 bool PartialFile::commit()
@@ -152,12 +210,11 @@ bool PartialFile::commit()
         discard();
         return false;
     }
-    const QString name = m_file.fileName();
     releaseBeforeMovingOrRemoving(m_file);
     std::error_code error;
-    std::filesystem::rename(name.toStdU16String(), m_target.toStdU16String(), error);
+    std::filesystem::rename(m_name.toStdU16String(), m_target.toStdU16String(), error);
     if (error)
-        QFile::remove(name);
+        QFile::remove(m_name);
     m_file.close();
     return !error;
 }
@@ -168,8 +225,7 @@ void PartialFile::discard()
         m_file.close();
         return;
     }
-    const QString name = m_file.fileName();
     releaseBeforeMovingOrRemoving(m_file);
-    QFile::remove(name); // Where it can, before the close, which ends the lock.
+    QFile::remove(m_name); // Where it can, before the close, which ends the lock.
     m_file.close();
 }

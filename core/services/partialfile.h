@@ -8,9 +8,11 @@
 /// number and ".fbltmp". Every transfer to a target, of this process or of another, the download
 /// library's included, keeps to these names and holds its partial file locked while it lives: on
 /// Windows through the share mode of the open file, elsewhere through an advisory lock. A file
-/// under such a name that nobody holds is what a crash left: it is removed, never appended to.
-/// Whatever a partial file does later touches only the file that it created, so two transfers to
-/// one target neither mix nor move each other's bytes.
+/// under any of these names that nobody holds is what a crash left: a transfer to the target
+/// removes it, and never appends to it. Where the file system has no locks, a transfer goes on
+/// unlocked, and takes no file for a leftover, since it might be another's live one. Whatever a
+/// partial file does later touches only the file that it created, so two transfers to one target
+/// neither mix nor move each other's bytes; a file that it created and gives up, it removes.
 class PartialFile
 {
 public:
@@ -38,8 +40,11 @@ public:
     void discard();
 
 private:
-    bool create(const QString &name);
+    enum Creation { Created, NameTaken, Failed };
+
+    Creation create(const QString &name);
 
     QString m_target;
+    QString m_name; ///< Of its own file.
     QFile m_file;
 };

@@ -1,8 +1,10 @@
 #include "kdownload/kdownloadtask.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QSet>
 #include <QTimer>
 
 #include <fcntl.h>
@@ -10,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 
 namespace {
@@ -20,10 +23,16 @@ constexpr int kKeptRefusalSize = 64 << 10;
 constexpr int kWriteFailed = -1;
 constexpr int kMaxPartialNumber = 1000;
 
-/// A live partial file is held locked, by the transfers of any process.
-bool holdAlone(int handle)
+enum class Hold { Alone, Unsupported, Taken };
+
+/// A live partial file is held locked, by the transfers of any process, where the file system has
+/// locks. Where it has none, a file is only ever known to be one's own.
+Hold holdAlone(int handle)
 {
-    return ::flock(handle, LOCK_EX | LOCK_NB) == 0;
+    if (::flock(handle, LOCK_EX | LOCK_NB) == 0)
+        return Hold::Alone;
+    return errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS ? Hold::Unsupported
+                                                                     : Hold::Taken;
 }
 
 bool isNamed(int handle, const QString &name)
@@ -39,6 +48,12 @@ bool isNamed(int handle, const QString &name)
            && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
+QString partialName(const QString &target, int number)
+{
+    return number == 0 ? target + ".fbltmp"
+                       : QString("%1.%2.fbltmp").arg(target, QString::number(number));
+}
+
 /// What a crash left is held by nobody.
 bool removeIfLeftover(const QString &name)
 {
@@ -46,9 +61,25 @@ bool removeIfLeftover(const QString &name)
         ::open(QFile::encodeName(name).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (handle < 0)
         return false;
-    const bool removed = holdAlone(handle) && isNamed(handle, name) && QFile::remove(name);
+    const bool removed =
+        holdAlone(handle) == Hold::Alone && isNamed(handle, name) && QFile::remove(name);
     ::close(handle);
     return removed;
+}
+
+/// Whatever their number.
+void removeLeftovers(const QString &target)
+{
+    const QFileInfo info(target);
+    const QDir folder = info.dir();
+    const QStringList entries =
+        folder.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QSet<QString> present(entries.begin(), entries.end());
+    for (int number = 0; !present.isEmpty() && number <= kMaxPartialNumber; ++number) {
+        const QString name = partialName(info.fileName(), number);
+        if (present.contains(name))
+            removeIfLeftover(folder.filePath(name));
+    }
 }
 
 } // namespace
@@ -69,28 +100,27 @@ public:
 
     bool open()
     {
+        removeLeftovers(m_target);
         for (int number = 0; number <= kMaxPartialNumber; ++number) {
-            const QString name =
-                number == 0 ? m_target + ".fbltmp"
-                            : QString("%1.%2.fbltmp").arg(m_target, QString::number(number));
-            if (create(name) || (removeIfLeftover(name) && create(name)))
-                return true;
-            if (!QFileInfo::exists(name))
-                return false;
+            const QString name = partialName(m_target, number);
+            Creation creation = create(name);
+            if (creation == NameTaken && removeIfLeftover(name))
+                creation = create(name);
+            if (creation != NameTaken) // Only a taken name is a reason to try the next one.
+                return creation == Created;
         }
         return false;
     }
 
     /// Unbuffered, so that it is the write that fails on a full disk, and not a later flush.
     bool write(const QByteArray &data) { return m_file.write(data) == data.size(); }
-    QString errorString() const { return m_file.errorString(); }
+    QString errorString() const { return m_error.isEmpty() ? m_file.errorString() : m_error; }
 
     bool commit()
     {
         std::error_code error = std::make_error_code(std::errc::no_such_file_or_directory);
         if (isOwn())
-            std::filesystem::rename(m_file.fileName().toStdU16String(), m_target.toStdU16String(),
-                                    error);
+            std::filesystem::rename(m_name.toStdU16String(), m_target.toStdU16String(), error);
         if (error)
             discard();
         m_file.close();
@@ -100,33 +130,50 @@ public:
     void discard()
     {
         if (isOwn())
-            QFile::remove(m_file.fileName()); // Before the close, which ends the lock.
+            QFile::remove(m_name); // Before the close, which ends the lock.
         m_file.close();
     }
 
 private:
-    bool create(const QString &name)
+    enum Creation { Created, NameTaken, Failed };
+
+    Creation create(const QString &name)
     {
-        m_file.setFileName(name);
-        if (!m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
-            return false;
+        const int handle = ::open(QFile::encodeName(name).constData(),
+                                  O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (handle < 0) {
+            const int error = errno;
+            m_error = qt_error_string(error);
+            return error == EEXIST ? NameTaken : Failed;
+        }
+        m_name = name;
+        m_error.clear();
+        if (!m_file.open(handle, QIODevice::WriteOnly | QIODevice::Unbuffered,
+                         QFileDevice::AutoCloseHandle)) {
+            ::close(handle);
+            QFile::remove(name);
+            return Failed;
+        }
         // Until it is locked, another transfer may take it for a leftover and remove it.
-        if (holdAlone(m_file.handle()) && isOwn())
-            return true;
-        m_file.close();
-        return false;
+        if (holdAlone(handle) != Hold::Taken && isOwn())
+            return Created;
+        discard();
+        return NameTaken;
     }
 
-    bool isOwn() const { return m_file.isOpen() && isNamed(m_file.handle(), m_file.fileName()); }
+    bool isOwn() const { return m_file.isOpen() && isNamed(m_file.handle(), m_name); }
 
     QString m_target;
+    QString m_name;
+    QString m_error;
     QFile m_file;
 };
 
 bool isCutShort(const QNetworkReply &reply, qint64 received)
 {
     // The length of a compressed body says nothing about what it unpacks to.
-    return !reply.hasRawHeader("Content-Encoding")
+    const QByteArray encoding = reply.rawHeader("Content-Encoding").trimmed().toLower();
+    return (encoding.isEmpty() || encoding == "identity")
            && received < reply.header(QNetworkRequest::ContentLengthHeader).toLongLong();
 }
 

@@ -17,8 +17,9 @@ struct KDownloadErrorInfo
 };
 Q_DECLARE_METATYPE(KDownloadErrorInfo)
 
-/// True when a finished reply has brought fewer bytes than it announced. Depending on when the
-/// connection breaks, QtNetwork reports no error for that.
+/// True when a finished reply without an encoding ("identity" or an empty Content-Encoding counts
+/// as none) has brought fewer bytes than it announced. Depending on when the connection breaks,
+/// QtNetwork reports no error for that.
 bool isCutShort(const QNetworkReply &reply, qint64 received);
 
 /// One download. It ends with exactly one of `onSuccess` and `onError`, never from inside `run`,

@@ -1,5 +1,7 @@
 #include "tests/bridge/bridgetest.h"
 #include "tests/support/filesizelimit.h"
+#include "tests/support/flockfailure.h"
+#include "tests/support/rawserver.h"
 
 #include <zeb/dirs.h>
 #include <zeb/profile.h>
@@ -12,6 +14,70 @@
 namespace {
 
 constexpr char kWriteFailed[] = "something wrong occurs, write file failed";
+
+/// Text that compresses well, and unpacks to more than one piece of the decoder.
+QByteArray longPlan()
+{
+    QByteArray plan;
+    for (int i = 0; i < 300'000; ++i)
+        plan += char('a' + i * 7 % 26);
+    return plan;
+}
+
+QByteArray gzipped(const QByteArray &plain)
+{
+    return toolOutput("gzip", {"-c", "-n"}, plain);
+}
+
+/// Behind gzip's ten bytes of header lies the raw stream, and behind that eight of trailer.
+QByteArray rawDeflated(const QByteArray &plain)
+{
+    const QByteArray gzip = gzipped(plain);
+    return gzip.mid(10, gzip.size() - 18);
+}
+
+QByteArray zlibWrapped(const QByteArray &plain)
+{
+    return qCompress(plain).mid(4); // After Qt's own length.
+}
+
+HttpReply encodedAs(const QByteArray &body, const QByteArray &encoding)
+{
+    HttpReply reply = bytes(body);
+    reply.headers.insert("Content-Encoding", encoding);
+    return reply;
+}
+
+/// Counts the reads that the replies to one path have offered, also those of replies that their
+/// owner keeps to itself.
+class Reads : public QObject
+{
+public:
+    explicit Reads(const QString &path)
+        : m_path(path)
+    {
+        qApp->installEventFilter(this);
+    }
+
+    int count() const { return m_count; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *) override
+    {
+        // Whatever a reply hears first comes before its data.
+        auto *reply = qobject_cast<QNetworkReply *>(watched);
+        if (reply && reply->url().path() == m_path && !m_seen.contains(reply)) {
+            m_seen << reply;
+            connect(reply, &QNetworkReply::readyRead, this, [this] { ++m_count; });
+        }
+        return false;
+    }
+
+private:
+    QString m_path;
+    QList<QPointer<QNetworkReply>> m_seen;
+    int m_count = 0;
+};
 
 } // namespace
 
@@ -137,39 +203,81 @@ TEST_F(Export, KeepsTheOldFileWhenTheTransferBreaks)
 TEST_F(Export, SavesAnEncodedReplyDecodedOrNotAtAll)
 {
     openView();
-    QByteArray plan;
-    for (int i = 0; i < 300'000; ++i)
-        plan += char('a' + i * 7 % 26);
-    const QByteArray gzipped = toolOutput("gzip", {"-c", "-n"}, plan);
-    // Behind gzip's ten bytes of header lies the raw stream, and behind that eight of trailer.
-    const QByteArray raw = gzipped.mid(10, gzipped.size() - 18);
-    const QByteArray zlibWrapped = qCompress(plan).mid(4); // After Qt's own length.
-    const auto encoded = [](const QByteArray &body, const QByteArray &encoding) {
-        HttpReply reply = bytes(body);
-        reply.headers.insert("Content-Encoding", encoding);
-        return reply;
-    };
+    const QByteArray plan = longPlan();
+    const QByteArray gzip = gzipped(plan);
+    const QByteArray raw = rawDeflated(plan);
 
-    for (const auto &[body, encoding] : {std::pair{gzipped, "gzip"},
-                                         {gzipped, "x-gzip"},
-                                         {zlibWrapped, "deflate"},
+    for (const auto &[body, encoding] : {std::pair{gzip, "gzip"},
+                                         {gzip, "x-gzip"},
+                                         {zlibWrapped(plan), "deflate"},
                                          {raw, "Deflate"},
-                                         {plan, "identity"}}) {
-        server.on("GET /plan.png", encoded(body, encoding));
+                                         {plan, "identity"},
+                                         {plan, ""}}) {
+        server.on("GET /plan.png", encodedAs(body, encoding));
         EXPECT_EQ(exportTo(target)["result"], "ok") << encoding;
         EXPECT_TRUE(readFile(target) == plan) << encoding;
     }
 
     writeFile("my plan.png", "old");
-    for (const auto &[body, encoding] : {std::pair{gzipped, "br"},
-                                         {gzipped, "gzip, gzip"},
-                                         {gzipped.left(gzipped.size() - 4), "gzip"},
-                                         {gzipped + "more", "gzip"},
+    for (const auto &[body, encoding] : {std::pair{gzip, "br"},
+                                         {gzip, "gzip, gzip"},
+                                         {gzip.left(gzip.size() - 4), "gzip"},
+                                         {gzip + "more", "gzip"},
                                          {plan, "gzip"},
-                                         {raw.left(raw.size() / 2), "deflate"}}) {
-        server.on("GET /plan.png", encoded(body, encoding));
+                                         {raw.left(raw.size() / 2), "deflate"},
+                                         {raw.left(1), "deflate"}}) {
+        server.on("GET /plan.png", encodedAs(body, encoding));
         EXPECT_EQ(exportTo(target), failedBecause("network error")) << encoding;
         expectOnlyTheOldFile();
+    }
+}
+
+TEST_F(Export, TellsWrappedFromRawDeflateHoweverTheBodyArrives)
+{
+    openView();
+    const QByteArray plan = longPlan();
+    for (const auto &[kind, body] :
+         {std::pair{"wrapped", zlibWrapped(plan)}, {"raw", rawDeflated(plan)}}) {
+        SCOPED_TRACE(kind);
+        writeFile("my plan.png", "old");
+        Gate rest;
+        server.on("GET /plan.png", heldBy(rest, encodedAs(body, "deflate"), 1));
+        const Reads reads("/plan.png");
+        editor.listen("done");
+        editor.start("downloadOptimized", exportArgs(target));
+        // The first read holds the one byte that the server sends before it waits, and the kind
+        // shows only in the second.
+        ASSERT_TRUE(waitFor([&] { return reads.count() == 1; }));
+        rest.open();
+
+        EXPECT_EQ(editor.waitForCallback("done"),
+                  (QJsonObject{{"result", "ok"}, {"path", target}}));
+        EXPECT_TRUE(readFile(target) == plan);
+    }
+}
+
+// A reply in chunks that breaks off between two of them can pass for whole with QtNetwork, mostly
+// when it is already there as the request goes out. An encoded body is held to its own end.
+TEST_F(Export, FailsAnEncodedReplyCutBetweenTwoChunks)
+{
+    constexpr int kRounds = 10; // Each makes one such false success or none.
+    openView();
+    const QByteArray plan = longPlan();
+    for (const auto &[encoding, body] :
+         {std::pair{"gzip", gzipped(plan)}, {"deflate", zlibWrapped(plan)}}) {
+        const QByteArray half = body.left(body.size() / 2);
+        RawServer raw;
+        raw.answerEachConnectionAtOnce(
+            "HTTP/1.1 200 OK\r\nContent-Encoding: " + QByteArray(encoding)
+            + "\r\nTransfer-Encoding: chunked\r\n\r\n" + QByteArray::number(half.size(), 16)
+            + "\r\n" + half + "\r\n");
+        QJsonObject args = exportArgs(target);
+        args["url"] = raw.url("/plan.png");
+        for (int round = 0; round < kRounds; ++round) {
+            SCOPED_TRACE(testing::Message() << encoding << ", round " << round);
+            EXPECT_EQ(callWithCallback("downloadOptimized", args), failedBecause("network error"));
+            expectOnlyTheOldFile();
+        }
     }
 }
 
@@ -401,6 +509,30 @@ protected:
         return transfer.page.waitForCallback("done");
     }
 
+    /// Exports and downloads to the target, each ended in every way, beside a partial file that
+    /// they must leave alone and that is the target's only other file.
+    void transferBeside(const QString &partialFile, const QList<End> &ends)
+    {
+        const QByteArray content = readFile(partialFile);
+        for (const Kind kind : {Kind::Export, Kind::Download}) {
+            for (const End how : ends) {
+                SCOPED_TRACE(testing::Message() << nameOf(kind) << ": " << nameOf(how));
+                writeFile("my plan.png", "old");
+                Transfer transfer{kind, QByteArray(2 * kHalf, 'a')};
+                start(transfer, "/a.png");
+                if (HasFatalFailure())
+                    return;
+                EXPECT_EQ(end(transfer, how)["result"] == "ok", how == End::Whole);
+                EXPECT_EQ(summary(readFile(target)),
+                          how == End::Whole ? summary(transfer.body) : "old");
+                EXPECT_EQ(readFile(partialFile), content);
+                EXPECT_EQ(filesBeside(target), (QStringList{QFileInfo(target).fileName(),
+                                                            QFileInfo(partialFile).fileName()}));
+                delete transfer.view;
+            }
+        }
+    }
+
     bool somePartialFileHolds(const QByteArray &content) const
     {
         const QDir folder = QFileInfo(target).dir();
@@ -461,24 +593,63 @@ TEST_F(TwoTransfers, LeaveALivePartialFileOfAnotherProcessAlone)
     other.start("flock", {"--nonblock", theirs, "sh", "-c", "echo held; exec cat"});
     ASSERT_TRUE(waitFor([&] { return other.canReadLine(); })) << qPrintable(other.errorString());
 
-    for (const Kind kind : {Kind::Export, Kind::Download}) {
-        for (const End how : {End::Whole, End::Cut}) {
-            SCOPED_TRACE(testing::Message() << nameOf(kind) << ": " << nameOf(how));
-            writeFile("my plan.png", "old");
-            Transfer transfer{kind, QByteArray(2 * kHalf, 'a')};
-            start(transfer, "/a.png");
-            if (HasFatalFailure())
-                return;
-            const QJsonValue answer = end(transfer, how);
-            EXPECT_EQ(answer["result"] == "ok", how == End::Whole);
-            EXPECT_EQ(summary(readFile(target)),
-                      how == End::Whole ? summary(transfer.body) : "old");
-            EXPECT_EQ(readFile(theirs), QByteArray("of another process"));
-            EXPECT_EQ(filesBeside(target), (QStringList{"my plan.png", "my plan.png.fbltmp"}));
-            delete transfer.view;
-        }
-    }
+    transferBeside(theirs, {End::Whole, End::Cut});
     other.closeWriteChannel();
     EXPECT_TRUE(other.waitForFinished());
     EXPECT_EQ(other.exitCode(), 0);
+}
+
+TEST_F(TwoTransfers, GoOnUnlockedWhereTheFileSystemHasNoLocks)
+{
+    // Without locks, nobody can tell a crash's leftover from a live partial file of another.
+    const QString unknown = writeFile("my plan.png.fbltmp", "of whom?");
+    for (const int error : {ENOLCK, EOPNOTSUPP, ENOSYS}) {
+        SCOPED_TRACE(strerror(error));
+        const FlockFailure noLocks(error);
+        transferBeside(unknown, {End::Whole, End::Cut, End::Closed});
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+TEST_F(TwoTransfers, RemoveEveryLeftoverOfTheirTargetThatNobodyHolds)
+{
+    for (const Kind kind : {Kind::Export, Kind::Download}) {
+        SCOPED_TRACE(nameOf(kind));
+        writeFile("my plan.png", "old");
+        for (const char *name :
+             {"my plan.png.fbltmp", "my plan.png.1.fbltmp", "my plan.png.12.fbltmp",
+              "my plan.png.x.fbltmp", "other.png.1.fbltmp"})
+            writeFile(name, "left by a crash");
+        Transfer transfer{kind, QByteArray(2 * kHalf, 'a')};
+        start(transfer, "/a.png");
+        if (HasFatalFailure())
+            return;
+        EXPECT_EQ(end(transfer, End::Whole)["result"], "ok");
+        EXPECT_EQ(summary(readFile(target)), summary(transfer.body));
+        EXPECT_EQ(filesBeside(target),
+                  (QStringList{"my plan.png", "my plan.png.x.fbltmp", "other.png.1.fbltmp"}));
+        delete transfer.view;
+    }
+}
+
+// A name is taken by whatever bears it, though it leads nowhere.
+TEST_F(TwoTransfers, TakeTheNextNameWhenALinkBearsTheirs)
+{
+    const QString link = scratchPath("my plan.png.fbltmp");
+    ASSERT_TRUE(QFile::link(scratchPath("nowhere"), link));
+    for (const Kind kind : {Kind::Export, Kind::Download}) {
+        SCOPED_TRACE(nameOf(kind));
+        writeFile("my plan.png", "old");
+        Transfer transfer{kind, QByteArray(2 * kHalf, 'a')};
+        start(transfer, "/a.png");
+        if (HasFatalFailure())
+            return;
+        EXPECT_EQ(end(transfer, End::Whole)["result"], "ok");
+        EXPECT_EQ(summary(readFile(target)), summary(transfer.body));
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        EXPECT_FALSE(QFileInfo::exists(scratchPath("nowhere")));
+        EXPECT_EQ(filesBeside(target), QStringList{"my plan.png"});
+        delete transfer.view;
+    }
 }

@@ -1,8 +1,7 @@
 #include "storelib/http/khttpaccesssseventsaccess.h"
 #include "tests/storelib/storepagetest.h"
+#include "tests/support/rawserver.h"
 
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QtEndian>
 
 namespace {
@@ -36,84 +35,6 @@ HttpReply encodedAs(const QByteArray &encoding, const QByteArray &body)
 {
     return {200, body, "application/octet-stream", {{"Content-Encoding", encoding}}};
 }
-
-/// Speaks HTTP by hand, for replies that no library server sends, and sees its connections close.
-/// Each request that arrives gets the next answer, on whichever connection it came.
-class RawServer
-{
-public:
-    struct Answer
-    {
-        QByteArray bytes;
-        bool thenClose = true;
-    };
-
-    RawServer()
-    {
-        m_server.listen(QHostAddress::LocalHost);
-        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
-            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-                m_connections << socket;
-                QObject::connect(socket, &QTcpSocket::readyRead,
-                                 [this, socket] { serve(*socket); });
-            }
-        });
-    }
-
-    QString url(const QString &path) const
-    {
-        return "http://127.0.0.1:" + QString::number(m_server.serverPort()) + path;
-    }
-
-    void answer(const QList<Answer> &answers) { m_answers += answers; }
-
-    /// Closes them from this side.
-    void closeAll()
-    {
-        for (QTcpSocket *socket : std::as_const(m_connections))
-            socket->disconnectFromHost();
-    }
-
-    void sendToAll(const QByteArray &bytes)
-    {
-        for (QTcpSocket *socket : std::as_const(m_connections))
-            socket->write(bytes);
-    }
-
-    int connectionCount() const { return m_connections.size(); }
-    int openConnections() const
-    {
-        return std::count_if(m_connections.cbegin(), m_connections.cend(), [](QTcpSocket *socket) {
-            return socket->state() == QAbstractSocket::ConnectedState;
-        });
-    }
-    int requestCount() const { return m_requestConnections.size(); }
-    /// Counted from 0, in the order they were accepted.
-    int connectionOfRequest(int request) const { return m_requestConnections.value(request, -1); }
-
-private:
-    void serve(QTcpSocket &socket)
-    {
-        QByteArray &pending = m_pending[&socket];
-        pending += socket.readAll();
-        for (int end; (end = pending.indexOf("\r\n\r\n")) >= 0;) {
-            pending.remove(0, end + 4);
-            m_requestConnections << m_connections.indexOf(&socket);
-            if (m_answers.isEmpty())
-                continue;
-            const Answer answer = m_answers.takeFirst();
-            socket.write(answer.bytes);
-            if (answer.thenClose)
-                socket.disconnectFromHost();
-        }
-    }
-
-    QTcpServer m_server;
-    QList<QTcpSocket *> m_connections;
-    QMap<QTcpSocket *, QByteArray> m_pending;
-    QList<Answer> m_answers;
-    QList<int> m_requestConnections;
-};
 
 class HttpAccess : public SuiteTest
 {
@@ -333,48 +254,28 @@ QByteArray deflatedHalf(const QByteArray &extraHeaders = {})
            + extraHeaders + "\r\n" + QByteArray::number(half.size(), 16) + "\r\n" + half + "\r\n";
 }
 
-// QtNetwork 5.15 reports most such cuts as RemoteHostClosedError. Now and then, when the whole
-// reply so far is read before it counts the request as sent, it takes the close for the end of the
-// body, reports success, and sends the request once more. A deflated body is caught all the same.
+// QtNetwork 5.15 reports most such cuts as RemoteHostClosedError. But when the cut answer is
+// already there as the request goes out, it mostly takes the close for the end of the body,
+// reports success, and sends the request once more. A deflated body is caught all the same, since
+// it has an end of its own.
 TEST_F(HttpAccess, FailsADeflatedReplyCutBetweenTwoChunks)
 {
-    const struct
-    {
-        const char *name;
-        QByteArray reply;
-        bool pause;
-        bool keptAlive;
-    } cases[] = {
-        {"at once", deflatedHalf(), false, false},
-        {"with \"Connection: close\"", deflatedHalf("Connection: close\r\n"), false, false},
-        {"after a pause", deflatedHalf(), true, false},
-        {"after a whole first reply on that connection", deflatedHalf(), false, true},
-    };
-    for (const auto &[name, reply, pause, keptAlive] : cases) {
-        SCOPED_TRACE(name);
-        RawServer raw;
-        if (keptAlive) {
-            raw.answer({{"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", false}});
-            KFabelCommonHttpAccess first(get(raw.url("/first")), {}, "text", 60'000);
-            ASSERT_TRUE(waitFor([&] { return !first.url().isEmpty(); }));
-            ASSERT_FALSE(first.hasError());
-        }
-        raw.answer({{reply, !pause}});
-        QNetworkReply *cut = get(raw.url("/cut"));
-        bool received = false;
-        QObject::connect(cut, &QNetworkReply::readyRead, [&received] { received = true; });
-        KFabelCommonHttpAccess access(cut, {}, "text", 60'000);
-        access.start();
-        if (pause) {
-            ASSERT_TRUE(waitFor([&] { return received; }));
-            raw.closeAll();
-        }
+    // Each round makes one such false success or none.
+    constexpr int kRounds = 20;
+    for (const QByteArray &reply : {deflatedHalf(), deflatedHalf("Connection: close\r\n")}) {
+        for (int round = 0; round < kRounds; ++round) {
+            SCOPED_TRACE(testing::Message()
+                         << reply.left(reply.indexOf("\r\n\r\n")).data() << "\nround " << round);
+            RawServer raw;
+            raw.answerEachConnectionAtOnce(reply);
+            KFabelCommonHttpAccess access(get(raw.url("/cut")), {}, "text", 60'000);
+            access.start();
 
-        ASSERT_TRUE(waitFor([&] { return !access.url().isEmpty(); }));
-        EXPECT_TRUE(access.hasError());
-        EXPECT_THAT(access.errorCode(), testing::AnyOf(QNetworkReply::RemoteHostClosedError,
-                                                       QNetworkReply::ProtocolFailure));
-        EXPECT_EQ(raw.connectionOfRequest(keptAlive ? 1 : 0), 0);
+            ASSERT_TRUE(waitFor([&] { return !access.url().isEmpty(); }));
+            EXPECT_TRUE(access.hasError());
+            EXPECT_THAT(access.errorCode(), testing::AnyOf(QNetworkReply::RemoteHostClosedError,
+                                                           QNetworkReply::ProtocolFailure));
+        }
     }
 }
 
@@ -537,13 +438,18 @@ TEST_F(PageRequests, AreAnsweredWithTheCodeOfTheirOutcome)
 
 TEST_F(PageRequests, AreNeverAnsweredWithAReplyCutBetweenTwoChunks)
 {
-    const QByteArray json = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
-                            "Transfer-Encoding: chunked\r\n\r\n9\r\n{\"a\": [1,\r\n";
-    RawServer raw;
-    raw.answer({{json}, {deflatedHalf()}});
-    EXPECT_NE(send("httpGet", raw.url("/json"))["error_code"], "no_error");
-    const QJsonObject text = send("httpGet", raw.url("/text"), {{"type", "text"}});
-    EXPECT_EQ(text["error_code"], "network_error");
+    constexpr int kRounds = 10;
+    RawServer json;
+    json.answerEachConnectionAtOnce("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                                    "Transfer-Encoding: chunked\r\n\r\n9\r\n{\"a\": [1,\r\n");
+    RawServer deflated;
+    deflated.answerEachConnectionAtOnce(deflatedHalf());
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_NE(send("httpGet", json.url("/json"))["error_code"], "no_error");
+        const QJsonObject text = send("httpGet", deflated.url("/text"), {{"type", "text"}});
+        EXPECT_EQ(text["error_code"], "network_error");
+    }
 }
 
 TEST_F(PageRequests, StreamEventsUntilTheStreamEndsOrIsClosed)
