@@ -200,9 +200,14 @@ TEST_F(SafeLaunch, ADocumentIsLaunchedByThePathThatWasChecked)
         {link, link}};
     for (const auto &[target, launched] : launches)
         EXPECT_EQ(launch(target), launched) << qPrintable(target);
+    // The launches run side by side, and so reach the desktop in any order.
+    const auto sorted = [](QStringList files) {
+        files.sort();
+        return files;
+    };
     EXPECT_TRUE(waitFor([&] {
-        return desktopOpened() == QStringList{document, document, document, link};
-    }));
+        return sorted(desktopOpened()) == sorted({document, document, document, link});
+    })) << qPrintable(desktopOpened().join('\n'));
     EXPECT_NE(launch(writeFile("no extension", "x")), "");
 }
 
