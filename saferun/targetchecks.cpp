@@ -117,8 +117,9 @@ bool isInTrustedPlace(const std::wstring &path)
     return isUnderAppDataVendorDir(path);
 }
 
-/// In the thread's code page, which turns look-alikes into the letters that they resemble, as the
-/// shell sees them: fullwidth letters, or a dotless "i". Nothing is blocked when that fails.
+/// The extension in the thread's code page, whose best fit turns look-alikes (fullwidth letters,
+/// a dotless "i") into the letters that they resemble. Empty when the conversion fails, which
+/// blocks nothing.
 std::string narrowExtensionOf(const std::wstring &path)
 {
     const std::wstring extension = extensionOf(path);

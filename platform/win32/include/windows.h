@@ -200,12 +200,14 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR text, int length, LP
                         int capacity, LPCSTR defaultChar, BOOL *usedDefaultChar);
 
 // Paths have no drive here: "\home\me" is a full path. A drive's letter ("C:\home\me") names the
-// same root, with the current folder as the drive's. Letter case does not matter in names that
-// exist.
+// same root, with the current folder as the drive's, and a network path names a local one:
+// "\\home\me" is "\home\me". Letter case does not matter in names that exist.
 
-/// Keeps a symbolic link's own path, and gives each name the case that it has on the disk.
+/// Keeps a symbolic link's own path, and each name as the caller wrote it: there are no short
+/// names here.
 DWORD GetLongPathNameW(LPCWSTR path, LPWSTR longPath, DWORD capacity);
-/// A device's name, anywhere in a path, gives "\\.\" and the name.
+/// A device's name, anywhere in a path, gives "\\.\" and the name. A network path keeps its host
+/// and share.
 DWORD GetFullPathNameW(LPCWSTR path, DWORD capacity, LPWSTR fullPath, LPWSTR *filePart);
 /// Only opens existing regular files, and the device "nul", for reading.
 HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD sharing, void *security, DWORD disposition,
