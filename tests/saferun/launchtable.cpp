@@ -39,15 +39,16 @@ struct Place
 
 const Place kPlaces[] = {
     {L"{root}\\suite\\6.0\\suite6\\addons\\kit\\tool.exe",
-     {Signed, ForeignSigned, Unnamed, Listed}},
-    {L"{root}\\suite\\6.0\\suite6\\tool.exe", {Signed, Unnamed}},
-    {L"{root}\\suite\\6.0\\utility\\tool.exe", {Signed, Unnamed}},
-    {L"{root}\\suite\\6.0\\utilbay\\tool.exe", {Signed, Unnamed}},
-    {L"{appdata}\\velmora\\tool.exe", {Signed, ForeignSigned, Unnamed, Listed}},
+     {Signed, ForeignSigned, Unnamed, Mailed, Listed}},
+    {L"{root}\\suite\\6.0\\suite6\\tool.exe", {Signed, Unnamed, Mailed}},
+    {L"{root}\\suite\\6.0\\utility\\tool.exe", {Signed, Unnamed, Mailed}},
+    {L"{root}\\suite\\6.0\\utilbay\\tool.exe", {Signed, Unnamed, Mailed}},
+    {L"{appdata}\\velmora\\tool.exe", {Signed, ForeignSigned, Unnamed, Mailed, Listed}},
     // The suite's own programs and updaters are taken at their signer's name.
-    {L"{root}\\suite\\6.0\\suite6\\quelm.exe", {Signed, Tampered, SelfSigned, Unnamed}},
-    {L"{root}\\suite\\6.0\\utilbay\\selfpatch.exe", {Signed, Tampered, SelfSigned, Unnamed}},
-    {L"{root}\\suite\\tsulaunch.exe", {Signed, Tampered, SelfSigned, Unnamed}},
+    {L"{root}\\suite\\6.0\\suite6\\quelm.exe", {Signed, Tampered, SelfSigned, Unnamed, Mailed}},
+    {L"{root}\\suite\\6.0\\utilbay\\selfpatch.exe",
+     {Signed, Tampered, SelfSigned, Unnamed, Mailed}},
+    {L"{root}\\suite\\tsulaunch.exe", {Signed, Tampered, SelfSigned, Unnamed, Mailed}},
     {L"{root}\\downloads\\tool.exe", {}},
     {L"{root}\\downloads\\tsulaunch.exe", {}},
     {L"{root}\\suite\\6.0\\suite6-evil\\tool.exe", {}},
@@ -445,7 +446,7 @@ std::vector<std::string> failedCases(const std::wstring &root, const Programs &p
                                      Platform platform)
 {
     constexpr const char *kNames[] = {"signed",  "tampered", "foreign-signed", "self-signed",
-                                      "unnamed", "listed",   "unlisted"};
+                                      "unnamed", "mailed",   "listed",         "unlisted"};
     const World world(root, programs, platform);
     if (std::vector<std::string> missing = world.build(platform); !missing.empty())
         return missing;

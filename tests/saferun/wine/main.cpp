@@ -26,8 +26,9 @@ int wmain(int argc, wchar_t **argv)
     const std::filesystem::path folder = argv[2];
     Programs programs;
     const std::pair<Program, const char *> files[] = {
-        {Signed, "signed.exe"},   {Tampered, "tampered.exe"}, {ForeignSigned, "stranger.exe"},
-        {Unnamed, "unnamed.exe"}, {Listed, "listed.exe"},     {Unlisted, "unlisted.exe"}};
+        {Signed, "signed.exe"},    {Tampered, "tampered.exe"}, {ForeignSigned, "stranger.exe"},
+        {Unnamed, "unnamed.exe"},  {Mailed, "mailed.exe"},     {Listed, "listed.exe"},
+        {Unlisted, "unlisted.exe"}};
     for (const auto &[program, name] : files) {
         std::ostringstream bytes;
         bytes << std::ifstream(folder / name, std::ios::binary).rdbuf();

@@ -28,8 +28,8 @@ prefix_processes() {
 
 end_prefix() {
     timeout 20 "$wineserver" -k </dev/null >>"$log" 2>&1 || true
-    local attempt pids
-    for attempt in $(seq 100); do
+    local pids
+    for _ in $(seq 100); do
         pids=$(prefix_processes)
         [[ -z $pids ]] && return
         # shellcheck disable=SC2086 # one id a word
@@ -37,6 +37,7 @@ end_prefix() {
         sleep 0.1
     done
     echo "processes of the prefix outlived it: $(prefix_processes | tr '\n' ' ')" >&2
+    exit 1
 }
 trap end_prefix EXIT
 
@@ -54,15 +55,16 @@ wine_step() {
     return "$status"
 }
 
-# sign NAME SUBJECT: the sample, signed by a certificate of its own.
+# sign NAME SUBJECT [EXTENSION]: the sample, signed by a certificate of its own.
 sign() {
     openssl req -x509 -newkey rsa:2048 -nodes -subj "$2" -addext extendedKeyUsage=codeSigning \
-        -keyout "$1.key" -out "$1.pem" 2>/dev/null
+        ${3:+-addext "$3"} -keyout "$1.key" -out "$1.pem" 2>/dev/null
     osslsigncode sign -certs "$1.pem" -key "$1.key" -in "$sample" -out "programs/$1.exe" >/dev/null
 }
 sign signed "/O=maker/CN=Velmora Ltd"
 sign stranger "/O=stranger/CN=Velmora Ltd."
 sign unnamed "/O=Velmora Ltd"
+sign mailed "/C=GB" "subjectAltName=email:Velmora Ltd"
 LC_ALL=C sed 's/DOS mode/DOS MODE/' programs/signed.exe >programs/tampered.exe
 cp "$sample" programs/unlisted.exe
 { cat "$sample"; printf listed; } >programs/listed.exe
