@@ -43,21 +43,32 @@ private:
     }
 };
 
-/// The file that the shell will run for the request: the one that its item-ID list names, if it
-/// has one, or else its file. Empty when the list names no file.
-std::wstring namedFile(const SHELLEXECUTEINFOW &request)
+/// Windows takes an item-ID list in place of the file only when this bit is set.
+bool namesItsTargetByList(const SHELLEXECUTEINFOW &request)
 {
-    if (!(request.fMask & SEE_MASK_INVOKEIDLIST) || !request.lpIDList)
-        return request.lpFile ? request.lpFile : L"";
-    wchar_t path[MAX_PATH] = {};
-    return SHGetPathFromIDListW(static_cast<PCIDLIST_ABSOLUTE>(request.lpIDList), path) ? path
-                                                                                        : L"";
+    return (request.fMask & SEE_MASK_IDLIST) && request.lpIDList;
 }
 
-/// A class other than the file's own extension makes the shell pick another handler for it.
+/// The file that the shell would run for the request, as it names it, or nothing when its list
+/// names no file or another one than its file.
+std::wstring namedFile(const SHELLEXECUTEINFOW &request)
+{
+    const std::wstring file = request.lpFile ? request.lpFile : L"";
+    if (!namesItsTargetByList(request))
+        return file;
+    wchar_t path[MAX_PATH] = {};
+    if (!SHGetPathFromIDListW(static_cast<PCIDLIST_ABSOLUTE>(request.lpIDList), path))
+        return {};
+    const std::wstring listed = normalizeLaunchPath(path);
+    return file.empty() || equalsIgnoringCase(normalizeLaunchPath(file), listed) ? path : L"";
+}
+
+/// A class other than the file's own extension makes the shell pick another handler for it, and
+/// a class key is never the extension's own.
 bool keepsTheFilesOwnHandler(const SHELLEXECUTEINFOW &request, const std::wstring &target)
 {
-    if ((request.fMask & SEE_MASK_CLASSKEY) == SEE_MASK_CLASSKEY)
+    constexpr ULONG kClassKeyBit = SEE_MASK_CLASSKEY & ~SEE_MASK_CLASSNAME;
+    if (request.fMask & kClassKeyBit)
         return false;
     return !(request.fMask & SEE_MASK_CLASSNAME)
            || (request.lpClass && equalsIgnoringCase(request.lpClass, extensionOf(target)));
@@ -71,7 +82,8 @@ std::wstring checkedTarget(const SHELLEXECUTEINFOW &request)
         return {};
     std::wstring target = normalizeLaunchPath(file);
     // The checks normalise again, and must not arrive at another file than the one launched.
-    if (normalizeLaunchPath(target) != target || !keepsTheFilesOwnHandler(request, target))
+    if (target.empty() || normalizeLaunchPath(target) != target
+        || !keepsTheFilesOwnHandler(request, target))
         return {};
 
     // Whatever the verb, the shell runs a program.
@@ -100,14 +112,14 @@ BOOL guardletRunProcess(SHELLEXECUTEINFOW *request)
     if (!request || request->cbSize != sizeof(SHELLEXECUTEINFOW))
         return FALSE;
 
-    SHELLEXECUTEINFOW checked = *request;
     const std::wstring target = checkedTarget(*request);
     if (target.empty())
         return FALSE;
-    if (!request->lpIDList) { // The shell runs the file, and the flag without a list means nothing.
-        checked.fMask &= ~SEE_MASK_INVOKEIDLIST;
-        checked.lpFile = target.c_str();
-    }
+    // The shell gets the file that was checked, by its path: a list could name another.
+    SHELLEXECUTEINFOW checked = *request;
+    checked.fMask &= ~SEE_MASK_INVOKEIDLIST;
+    checked.lpIDList = nullptr;
+    checked.lpFile = target.c_str();
 
     const LaunchScenario scenario(checked.lpFile, checked.lpParameters);
     const SandboxLaunchScope permission;

@@ -33,6 +33,14 @@ bool hasIgnoredEnding(const std::wstring &path)
     return path.ends_with(L'.') || path.ends_with(L' ');
 }
 
+/// A network path, or one in a device's namespace, which may name a network path too. Windows
+/// asks the host for a file on a share, and offers it the user's credentials, so even a look at
+/// the file gives them away.
+bool namesAnotherHost(std::wstring_view path)
+{
+    return path.starts_with(L"\\\\") || path.starts_with(L"\\??\\");
+}
+
 } // namespace
 
 bool equalsIgnoringCase(std::wstring_view first, std::wstring_view second)
@@ -55,8 +63,11 @@ std::wstring normalizeLaunchPath(const std::wstring &path)
     std::erase(plain, L'"');
     std::ranges::replace(plain, L'/', L'\\');
 
+    // The canonical form is written into a buffer of a fixed size, which a longer path overruns.
     wchar_t canonical[MAX_PATH] = {};
-    if (plain.empty() || hasIgnoredEnding(plain) || !PathCanonicalizeW(canonical, plain.c_str()))
+    if (plain.empty() || plain.size() >= MAX_PATH || hasIgnoredEnding(plain)
+        || namesAnotherHost(plain) || !PathCanonicalizeW(canonical, plain.c_str())
+        || namesAnotherHost(canonical))
         return {};
     std::wstring longForm = longFormOf(canonical);
     return hasIgnoredEnding(longForm) ? L"" : longForm;

@@ -7,6 +7,12 @@
 #include "saferun/registry.h"
 #include "saferun/signatures.h"
 
+#include <windows.h>
+
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+
 namespace saferun {
 namespace {
 
@@ -111,15 +117,40 @@ bool isInTrustedPlace(const std::wstring &path)
     return isUnderAppDataVendorDir(path);
 }
 
+/// The extension in the thread's code page, whose best fit turns look-alikes (fullwidth letters,
+/// a dotless "i") into the letters that they resemble. Empty when the conversion fails, which
+/// blocks nothing.
+std::string narrowExtensionOf(const std::wstring &path)
+{
+    const std::wstring extension = extensionOf(path);
+    if (extension.empty())
+        return {};
+    const int size = WideCharToMultiByte(CP_THREAD_ACP, 0, extension.data(), int(extension.size()),
+                                         nullptr, 0, nullptr, nullptr);
+    std::string narrow(size_t(std::max(size, 0)), '\0');
+    if (size <= 0
+        || WideCharToMultiByte(CP_THREAD_ACP, 0, extension.data(), int(extension.size()),
+                               narrow.data(), size, nullptr, nullptr)
+               != size)
+        return {};
+    return narrow;
+}
+
 bool isBlockedExtension(const std::wstring &path)
 {
+    const std::string extension = narrowExtensionOf(path);
+    const auto ignoringCase = [&extension](std::string_view blocked) {
+        return std::ranges::equal(extension, blocked, [](char a, char b) {
+            return std::tolower(static_cast<unsigned char>(a)) == b;
+        });
+    };
     // clang-format off
-    return isOneOf(extensionOf(path), {
-        L".vbs", L".js", L".jse", L".ws", L".wsc", L".wsf", L".wsh", L".hta", L".htc", L".hlp",
-        L".lnk", L".chm", L".html", L".htm", L".bat", L".cmd", L".cab", L".inf", L".msi", L".jar",
-        L".reg", L".scr", L".sct", L".ps1", L".ps1xml", L".ps2", L".ps2xml", L".psc1", L".psc2",
-        L".psd1", L".psdm1", L".py", L".pyc", L".pyo", L".pyw", L".pyz", L".pyzw", L".cpl",
-        L".vbe", L".com", L".ocx", L".sys", L".drv", L".pif", L".msc"});
+    return !extension.empty() && std::ranges::any_of(std::initializer_list<std::string_view>{
+        ".vbs", ".js", ".jse", ".ws", ".wsc", ".wsf", ".wsh", ".hta", ".htc", ".hlp",
+        ".lnk", ".chm", ".html", ".htm", ".bat", ".cmd", ".cab", ".inf", ".msi", ".jar",
+        ".reg", ".scr", ".sct", ".ps1", ".ps1xml", ".ps2", ".ps2xml", ".psc1", ".psc2",
+        ".psd1", ".psdm1", ".py", ".pyc", ".pyo", ".pyw", ".pyz", ".pyzw", ".cpl",
+        ".vbe", ".com", ".ocx", ".sys", ".drv", ".pif", ".msc"}, ignoringCase);
     // clang-format on
 }
 

@@ -250,22 +250,48 @@ PCCERT_CONTEXT CertFindCertificateInStore(HCERTSTORE store, DWORD, DWORD, DWORD 
     return found && X509_up_ref(found) ? reinterpret_cast<PCCERT_CONTEXT>(found) : nullptr;
 }
 
-DWORD CertGetNameStringW(PCCERT_CONTEXT certificate, DWORD /*type*/, DWORD, void *, LPWSTR name,
-                         DWORD capacity)
+namespace {
+
+std::wstring textOf(const ASN1_STRING *value)
 {
-    // The simple display name is the first of these that the subject has.
-    const X509_NAME *subject = X509_get_subject_name(toCertificate(certificate));
-    const X509_NAME_ENTRY *entry = nullptr;
-    for (const int kind : {NID_commonName, NID_organizationalUnitName, NID_organizationName,
-                           NID_pkcs9_emailAddress}) {
-        if (const int index = X509_NAME_get_index_by_NID(subject, kind, -1); !entry && index >= 0)
-            entry = X509_NAME_get_entry(subject, index);
-    }
     unsigned char *utf8 = nullptr;
-    const int size = entry ? ASN1_STRING_to_UTF8(&utf8, X509_NAME_ENTRY_get_data(entry)) : 0;
+    const int size = value ? ASN1_STRING_to_UTF8(&utf8, value) : 0;
     const std::wstring text =
         size > 0 ? fromUtf8({reinterpret_cast<char *>(utf8), size_t(size)}) : L"";
     OPENSSL_free(utf8);
+    return text;
+}
+
+/// The first of these that the subject has, or else the alternative name's e-mail address, or
+/// else its first entry.
+std::wstring simpleDisplayName(X509 *certificate)
+{
+    const X509_NAME *subject = X509_get_subject_name(certificate);
+    for (const int kind : {NID_commonName, NID_organizationalUnitName, NID_organizationName,
+                           NID_pkcs9_emailAddress}) {
+        if (const int index = X509_NAME_get_index_by_NID(subject, kind, -1); index >= 0)
+            return textOf(X509_NAME_ENTRY_get_data(X509_NAME_get_entry(subject, index)));
+    }
+    const Owned<GENERAL_NAMES, GENERAL_NAMES_free> names(static_cast<GENERAL_NAMES *>(
+        X509_get_ext_d2i(certificate, NID_subject_alt_name, nullptr, nullptr)));
+    const GENERAL_NAME *chosen = nullptr;
+    for (int i = 0; names && i < sk_GENERAL_NAME_num(names.get()); ++i) {
+        const GENERAL_NAME *name = sk_GENERAL_NAME_value(names.get(), i);
+        if (name->type == GEN_EMAIL
+            || (!chosen && (name->type == GEN_DNS || name->type == GEN_URI)))
+            chosen = name;
+        if (name->type == GEN_EMAIL)
+            break;
+    }
+    return chosen ? textOf(chosen->d.ia5) : L"";
+}
+
+} // namespace
+
+DWORD CertGetNameStringW(PCCERT_CONTEXT certificate, DWORD /*type*/, DWORD, void *, LPWSTR name,
+                         DWORD capacity)
+{
+    const std::wstring text = simpleDisplayName(toCertificate(certificate));
     copyOut(text, name, capacity);
     return DWORD(text.size() + 1);
 }

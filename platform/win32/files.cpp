@@ -57,8 +57,8 @@ std::wstring deviceName(std::wstring_view path)
     return device ? name : L"";
 }
 
-/// The file that a path names, and the path with each existing name in the case that it has on
-/// the disk.
+/// The file that a path names, with each existing name in the case that it has on the disk, and
+/// the path with separators as Windows writes them, its names as the caller wrote them.
 struct Resolved
 {
     fs::path posix;
@@ -87,7 +87,8 @@ Resolved resolve(std::wstring_view path)
         size_t end = at;
         while (end < path.size() && !isSeparator(path[end]))
             ++end;
-        std::wstring name(path.substr(at, end - at));
+        const std::wstring written(path.substr(at, end - at));
+        std::wstring name = written;
         at = end;
         if (resolved.exists && name != L"." && name != L".."
             && !fs::exists(fs::symlink_status(resolved.posix / toUtf8(name), error))) {
@@ -105,7 +106,7 @@ Resolved resolve(std::wstring_view path)
         }
         // A backslash in a name would turn into a separator, and the answer name another file.
         resolved.exists = resolved.exists && name.find(L'\\') == name.npos;
-        resolved.windows += name;
+        resolved.windows += written;
         resolved.posix /= toUtf8(name);
     }
     resolved.exists = resolved.exists && fs::exists(fs::symlink_status(resolved.posix, error));
@@ -163,9 +164,15 @@ DWORD GetFullPathNameW(LPCWSTR path, DWORD capacity, LPWSTR fullPath, LPWSTR *fi
     } else {
         std::error_code error;
         const std::wstring current = toWindowsPath(fs::current_path(error).native());
-        const std::wstring drive = hasDrive(text) ? text.substr(0, 2) : L"";
+        // A network path keeps its host and share, which no ".." leaves.
+        std::wstring drive = hasDrive(text) ? text.substr(0, 2) : L"";
+        if (text.starts_with(LR"(\\)")) {
+            const size_t host = text.find(L'\\', 2);
+            const size_t share = host == text.npos ? text.npos : text.find(L'\\', host + 1);
+            drive = text.substr(0, share);
+        }
         std::wstring rest = text.substr(drive.size());
-        if (!rest.starts_with(L'\\'))
+        if (!rest.starts_with(L'\\') && !text.starts_with(LR"(\\)"))
             rest = current + L'\\' + rest;
 
         std::vector<std::wstring> names;
@@ -186,7 +193,7 @@ DWORD GetFullPathNameW(LPCWSTR path, DWORD capacity, LPWSTR fullPath, LPWSTR *fi
         full = drive;
         for (const std::wstring &name : names)
             full += L'\\' + name;
-        if (names.empty() || rest.ends_with(L'\\'))
+        if ((names.empty() && !text.starts_with(LR"(\\)")) || rest.ends_with(L'\\'))
             full += L'\\';
     }
     const DWORD length = copyOut(full, fullPath, capacity);

@@ -196,7 +196,8 @@ BOOL Process32NextW(HANDLE snapshot, PROCESSENTRY32W *entry)
 BOOL ShellExecuteExW(SHELLEXECUTEINFOW *request)
 {
     wchar_t listed[MAX_PATH] = {};
-    const bool byList = (request->fMask & SEE_MASK_INVOKEIDLIST) && request->lpIDList;
+    // Windows reads the list only when this bit is set, whatever the others say.
+    const bool byList = (request->fMask & SEE_MASK_IDLIST) && request->lpIDList;
     if (byList && !SHGetPathFromIDListW(static_cast<PCIDLIST_ABSOLUTE>(request->lpIDList), listed))
         return FALSE;
     const wchar_t *named = byList ? listed : request->lpFile;

@@ -7,7 +7,9 @@
 #include <win32host.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <sstream>
+#include <unistd.h>
 
 using namespace win32;
 
@@ -55,13 +57,32 @@ BOOL SetEnvironmentVariableW(LPCWSTR name, LPCWSTR value)
     return (value ? setenv(key.c_str(), toUtf8(value).c_str(), 1) : unsetenv(key.c_str())) == 0;
 }
 
+namespace {
+
+/// Windows finds a variable by its name in any letter case.
+const char *variable(std::wstring_view name)
+{
+    const std::string exact = toUtf8(name);
+    if (const char *value = std::getenv(exact.c_str()); value || exact.empty())
+        return value;
+    const std::wstring wanted = lowerCase(std::wstring(name));
+    for (char **entry = environ; *entry; ++entry) {
+        const std::string_view line = *entry;
+        const size_t equals = line.find('=');
+        if (equals != line.npos && lowerCase(fromUtf8(line.substr(0, equals))) == wanted)
+            return *entry + equals + 1;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 DWORD ExpandEnvironmentStringsW(LPCWSTR text, LPWSTR expanded, DWORD capacity)
 {
     std::wstring result;
     for (std::wstring_view rest = text; !rest.empty();) {
         const size_t end = rest.front() == L'%' ? rest.find(L'%', 1) : rest.npos;
-        const char *value =
-            end == rest.npos ? nullptr : std::getenv(toUtf8(rest.substr(1, end - 1)).c_str());
+        const char *value = end == rest.npos ? nullptr : variable(rest.substr(1, end - 1));
         result += value ? fromUtf8(value) : std::wstring(1, rest.front());
         rest.remove_prefix(value ? end + 1 : 1);
     }

@@ -5,6 +5,9 @@
 #include <cwctype>
 #include <locale>
 
+#include <locale.h>
+#include <wctype.h>
+
 namespace win32 {
 namespace {
 
@@ -37,7 +40,11 @@ std::wstring fromUtf16(std::u16string_view text)
 
 std::wstring lowerCase(std::wstring text)
 {
-    std::ranges::transform(text, text.begin(), [](wchar_t c) { return std::towlower(c); });
+    // Whatever locale the process has chosen: Windows ignores the case of every letter in a name.
+    static const locale_t unicode = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(nullptr));
+    std::ranges::transform(text, text.begin(), [](wchar_t c) {
+        return unicode ? towlower_l(wint_t(c), unicode) : std::towlower(wint_t(c));
+    });
     return text;
 }
 

@@ -3,6 +3,7 @@
 #include "saferun/guardedlaunch.h"
 #include "saferun/hashlists.h"
 #include "saferun/installinfo.h"
+#include "saferun/library.h"
 #include "saferun/registry.h"
 
 #include <windows.h>
@@ -24,7 +25,10 @@ namespace fs = std::filesystem;
 
 // A file of the world is named by a template: "{root}" is the world's folder and "{appdata}" the
 // user's roaming application data, both with their drive, and "{rooted}" is the world's folder
-// without its drive. Our layer's paths have no drive: "\home\me" is a full path there.
+// without its drive. Our layer's paths have no drive: "\home\me" is a full path there. "{share}"
+// is the world's folder on a network share, "{share/}" the same with slashes, and "{host}" the
+// host and share alone. "{long}" is a document whose path has 276 characters, and "{short}" its
+// short form; "{huge}" is a path of 2,000 characters.
 
 /// A place where programs are put, and the programs that Windows launches from there.
 struct Place
@@ -35,15 +39,16 @@ struct Place
 
 const Place kPlaces[] = {
     {L"{root}\\suite\\6.0\\suite6\\addons\\kit\\tool.exe",
-     {Signed, ForeignSigned, Unnamed, Listed}},
-    {L"{root}\\suite\\6.0\\suite6\\tool.exe", {Signed, Unnamed}},
-    {L"{root}\\suite\\6.0\\utility\\tool.exe", {Signed, Unnamed}},
-    {L"{root}\\suite\\6.0\\utilbay\\tool.exe", {Signed, Unnamed}},
-    {L"{appdata}\\velmora\\tool.exe", {Signed, ForeignSigned, Unnamed, Listed}},
+     {Signed, ForeignSigned, Unnamed, Mailed, Listed}},
+    {L"{root}\\suite\\6.0\\suite6\\tool.exe", {Signed, Unnamed, Mailed}},
+    {L"{root}\\suite\\6.0\\utility\\tool.exe", {Signed, Unnamed, Mailed}},
+    {L"{root}\\suite\\6.0\\utilbay\\tool.exe", {Signed, Unnamed, Mailed}},
+    {L"{appdata}\\velmora\\tool.exe", {Signed, ForeignSigned, Unnamed, Mailed, Listed}},
     // The suite's own programs and updaters are taken at their signer's name.
-    {L"{root}\\suite\\6.0\\suite6\\quelm.exe", {Signed, Tampered, SelfSigned, Unnamed}},
-    {L"{root}\\suite\\6.0\\utilbay\\selfpatch.exe", {Signed, Tampered, SelfSigned, Unnamed}},
-    {L"{root}\\suite\\tsulaunch.exe", {Signed, Tampered, SelfSigned, Unnamed}},
+    {L"{root}\\suite\\6.0\\suite6\\quelm.exe", {Signed, Tampered, SelfSigned, Unnamed, Mailed}},
+    {L"{root}\\suite\\6.0\\utilbay\\selfpatch.exe",
+     {Signed, Tampered, SelfSigned, Unnamed, Mailed}},
+    {L"{root}\\suite\\tsulaunch.exe", {Signed, Tampered, SelfSigned, Unnamed, Mailed}},
     {L"{root}\\downloads\\tool.exe", {}},
     {L"{root}\\downloads\\tsulaunch.exe", {}},
     {L"{root}\\suite\\6.0\\suite6-evil\\tool.exe", {}},
@@ -51,7 +56,7 @@ const Place kPlaces[] = {
 };
 
 /// What a request names.
-enum class Target { File, ListOfFile, EmptyList };
+enum class Target { File, ListOfFile, ListOfOther, EmptyList };
 
 struct Case
 {
@@ -60,7 +65,10 @@ struct Case
     const wchar_t *verb = L"open";
     ULONG mask = 0;
     Target target = Target::File;
+    const wchar_t *listed = nullptr; ///< the file of the list, for Target::ListOfOther
     const wchar_t *className = nullptr;
+    const wchar_t *classKey = nullptr; ///< below the machine's "Software\Classes"
+    bool bySafeShellExecute = false;
     const char *onlyOurLayer = nullptr;  ///< why a real Win32 cannot judge the case
     const char *onlyRealWin32 = nullptr; ///< why our layer cannot
 };
@@ -98,6 +106,45 @@ const Case kRequests[] = {
      .mask = SEE_MASK_IDLIST,
      .target = Target::ListOfFile},
     {.file = L"{root}\\docs\\plan.txt", .mask = SEE_MASK_IDLIST, .target = Target::EmptyList},
+    // A list counts only with its bit, and then names the same file as the request, if it names
+    // one.
+    {.file = L"{root}\\downloads\\evil.exe",
+     .target = Target::ListOfOther,
+     .listed = L"{root}\\docs\\plan.txt"},
+    {.file = L"{root}\\docs\\plan.txt",
+     .launched = true,
+     .target = Target::ListOfOther,
+     .listed = L"{root}\\downloads\\evil.exe"},
+    {.file = L"{root}\\downloads\\evil.exe",
+     .mask = SEE_MASK_IDLIST,
+     .target = Target::ListOfOther,
+     .listed = L"{root}\\docs\\plan.txt"},
+    {.file = L"{root}\\docs\\plan.txt",
+     .mask = SEE_MASK_IDLIST,
+     .target = Target::ListOfOther,
+     .listed = L"{root}\\downloads\\evil.exe"},
+    {.file = L"{root}\\downloads\\evil.exe",
+     .mask = SEE_MASK_INVOKEIDLIST & ~SEE_MASK_IDLIST,
+     .target = Target::ListOfOther,
+     .listed = L"{root}\\docs\\plan.txt"},
+    {.file = L"{root}\\docs\\plan.txt",
+     .launched = true,
+     .mask = SEE_MASK_INVOKEIDLIST & ~SEE_MASK_IDLIST,
+     .target = Target::ListOfOther,
+     .listed = L"{root}\\downloads\\evil.exe"},
+    {.file = L"{root}\\downloads\\evil.exe",
+     .mask = SEE_MASK_INVOKEIDLIST,
+     .target = Target::ListOfOther,
+     .listed = L"{root}\\docs\\plan.txt"},
+    {.file = L"{root}\\docs\\plan.txt",
+     .mask = SEE_MASK_INVOKEIDLIST,
+     .target = Target::ListOfOther,
+     .listed = L"{root}\\downloads\\evil.exe"},
+    {.file = L"{root}\\docs\\plan.txt",
+     .launched = true,
+     .mask = SEE_MASK_INVOKEIDLIST,
+     .target = Target::ListOfOther,
+     .listed = L"{ROOT}\\DOCS\\PLAN.TXT"},
 
     // A class that is not the file's own lets the shell pick another handler.
     {.file = L"{root}\\downloads\\fake.txt", .mask = SEE_MASK_CLASSNAME, .className = L"exefile"},
@@ -107,6 +154,14 @@ const Case kRequests[] = {
      .mask = SEE_MASK_CLASSNAME,
      .className = L".TXT"},
     {.file = L"{root}\\docs\\plan.txt", .mask = SEE_MASK_CLASSNAME},
+    // A class key is never the file's own, whichever of its bits are set.
+    {.file = L"{root}\\downloads\\fake.txt",
+     .mask = SEE_MASK_CLASSKEY & ~SEE_MASK_CLASSNAME,
+     .classKey = L"exefile"},
+    {.file = L"{root}\\downloads\\fake.txt",
+     .mask = SEE_MASK_CLASSKEY & ~SEE_MASK_CLASSNAME,
+     .classKey = L"batfile"},
+    {.file = L"{root}\\downloads\\fake.txt", .mask = SEE_MASK_CLASSKEY, .classKey = L"exefile"},
 
     // Only a full path names a local file.
     {.file = L"C:plan.txt"},
@@ -125,7 +180,28 @@ const Case kRequests[] = {
     {.file = L"{root}\\downloads\\tool.exe:notes.txt",
      .onlyOurLayer = "Wine has no alternate data streams"},
 
+    // Windows would ask another host for these, and offer it the user's credentials.
+    {.file = L"{share}\\docs\\plan.txt"},
+    {.file = L"{share/}/docs/plan.txt"},
+    {.file = L"{share}\\docs\\go.url"},
+    {.file = L"%TABLESHARE%\\docs\\plan.txt"},
+    {.file = L"\\x\\..\\\\{host}\\docs\\plan.txt"},
+    {.file = L"\\\\?\\UNC\\{host}\\docs\\plan.txt"},
+    {.file = L"\\??\\UNC\\{host}\\docs\\plan.txt"},
+    {.file = L"%tabledocs%\\plan.txt", .launched = true},
+
+    // The canonical form must fit into its buffer. A short form fits, and its long form, which
+    // the checks hand on, is too long for the shell.
+    {.file = L"{huge}", .bySafeShellExecute = true},
+    {.file = L"{long}"},
+    {.file = L"{short}", .onlyRealWin32 = "our layer has no short names"},
+
+    // Extensions are compared in the code page, where look-alikes become what they resemble.
+    {.file = L"{root}\\downloads\\evil.\uFF42\uFF41\uFF54"},
+    {.file = L"{root}\\downloads\\evil.ms\u0131"},
+
     // Letter case does not matter, as on Windows.
+    {.file = L"{root}\\B\u00DCRO\\plan.txt", .launched = true},
     {.file = L"{ROOT}\\DOCS\\PLAN.TXT", .launched = true},
     {.file = L"{ROOT}\\SUITE\\6.0\\SUITE6\\ADDONS\\KIT\\LISTED.EXE", .launched = true},
     {.file = L"{ROOT}\\SUITE\\6.0\\SUITE6\\ADDONS\\KIT\\LISTED.EXE",
@@ -152,7 +228,7 @@ void replaceAll(std::wstring &text, std::wstring_view from, const std::wstring &
 class World
 {
 public:
-    World(const std::wstring &root, const Programs &programs)
+    World(const std::wstring &root, const Programs &programs, Platform platform)
         : m_root(root)
         , m_programs(programs)
     {
@@ -160,23 +236,59 @@ public:
         while (m_root.ends_with(L'\\'))
             m_root.pop_back();
         m_appData = saferun::appDataFolder(false);
+        // Our layer takes a network path for the local one below its host's name, and Wine's
+        // runner maps the world's folder to this share.
+        m_host = platform == Platform::OurLayer
+                     ? rooted().substr(1)
+                     : L"tablehost\\" + m_root.substr(m_root.rfind(L'\\') + 1);
+
+        const std::wstring docs = m_root + L"\\docs\\";
+        constexpr size_t kLong = 276;
+        constexpr size_t kHuge = 2000;
+        const std::wstring file = L"\\plan.txt";
+        if (docs.size() + file.size() < kLong)
+            m_long = docs + std::wstring(kLong - docs.size() - file.size(), L'l') + file;
+        m_huge = docs + std::wstring(kHuge - docs.size() - 4, L'h') + L".txt";
     }
 
     /// The path that a template names.
     std::wstring path(std::wstring text) const
     {
-        const size_t colon = m_root.find(L':');
+        std::wstring share = L"\\\\" + m_host;
         replaceAll(text, L"{ROOT}", upperCase(m_root));
         replaceAll(text, L"{root}", m_root);
-        replaceAll(text, L"{rooted}", colon == 1 ? m_root.substr(2) : m_root);
+        replaceAll(text, L"{rooted}", rooted());
         replaceAll(text, L"{appdata}", m_appData);
+        replaceAll(text, L"{share}", share);
+        std::ranges::replace(share, L'\\', L'/');
+        replaceAll(text, L"{share/}", share);
+        replaceAll(text, L"{host}", m_host);
+        replaceAll(text, L"{long}", m_long);
+        replaceAll(text, L"{short}", shortForm(m_long));
+        replaceAll(text, L"{huge}", m_huge);
         return text;
     }
 
+    /// Whatever the locale: a path's wide text converts by it.
     static fs::path nativePath(std::wstring path)
     {
-        std::ranges::replace(path, L'\\', fs::path::preferred_separator);
-        return path;
+        std::ranges::replace(path, L'\\', wchar_t(fs::path::preferred_separator));
+        std::u8string utf8;
+        for (const wchar_t wide : path) {
+            const auto c = char32_t(wide);
+            const auto add = [&utf8](unsigned bits) { utf8 += char8_t(bits); };
+            if (c < 0x80) {
+                add(c);
+            } else if (c < 0x800) {
+                add(0xC0 | (c >> 6));
+                add(0x80 | (c & 0x3F));
+            } else {
+                add(0xE0 | (c >> 12));
+                add(0x80 | ((c >> 6) & 0x3F));
+                add(0x80 | (c & 0x3F));
+            }
+        }
+        return utf8;
     }
 
     /// A program that has just been launched may hold its file for a while.
@@ -213,14 +325,20 @@ public:
                            path(L"{root}\\suite\\6.0\\"))
                 && storeRegString(HKEY_LOCAL_MACHINE, kCommonKey, L"SignerNameAlt", L"Velmora Ltd"),
             "write the registry");
-        need(writeProgram(L"{root}\\suite\\tsulaunch.exe", Signed)
-                 && write(path(L"{root}\\docs\\plan.txt"), "plan")
-                 && write(path(L"{root}\\downloads\\run.bat"), "@echo off\r\n")
-                 && writeProgram(L"{root}\\downloads\\evil.exe", Unlisted)
-                 && writeProgram(L"{root}\\downloads\\fake.txt", Unlisted)
-                 && writeProgram(L"{root}\\downloads\\stranger.exe", ForeignSigned)
-                 && writeProgram(L"{root}\\suite\\6.0\\suite6\\addons\\kit\\listed.exe", Listed),
-             "write the files");
+        need(
+            writeProgram(L"{root}\\suite\\tsulaunch.exe", Signed)
+                && write(path(L"{root}\\docs\\plan.txt"), "plan")
+                && write(path(L"{root}\\docs\\go.url"), "[InternetShortcut]\r\nURL=file:///C:/\r\n")
+                && write(path(L"{root}\\B\u00FCro\\plan.txt"), "plan") && !m_long.empty()
+                && write(m_long, "plan")
+                && write(path(L"{root}\\downloads\\evil.\uFF42\uFF41\uFF54"), "@echo off\r\n")
+                && write(path(L"{root}\\downloads\\evil.ms\u0131"), "x")
+                && write(path(L"{root}\\downloads\\run.bat"), "@echo off\r\n")
+                && writeProgram(L"{root}\\downloads\\evil.exe", Unlisted)
+                && writeProgram(L"{root}\\downloads\\fake.txt", Unlisted)
+                && writeProgram(L"{root}\\downloads\\stranger.exe", ForeignSigned)
+                && writeProgram(L"{root}\\suite\\6.0\\suite6\\addons\\kit\\listed.exe", Listed),
+            "write the files");
         const auto digestOf = [this](Program program) {
             const std::wstring file = path(L"{root}\\digest.exe");
             return write(file, m_programs.at(program)) ? sha256HexOfFile(file) : "";
@@ -246,19 +364,30 @@ public:
         std::error_code error;
         fs::current_path(nativePath(path(L"{root}\\docs")), error);
         need(!error, "enter the documents");
-        need(SetEnvironmentVariableW(L"COMSPEC", path(L"{root}\\downloads\\evil.exe").c_str()),
-             "set COMSPEC");
+        need(SetEnvironmentVariableW(L"COMSPEC", path(L"{root}\\downloads\\evil.exe").c_str())
+                 && SetEnvironmentVariableW(L"TABLESHARE", path(L"{share}").c_str())
+                 && SetEnvironmentVariableW(L"TABLEDOCS", path(L"{root}\\docs").c_str()),
+             "set the variables");
         return missing;
     }
 
     bool launches(const Case &request) const
     {
         const std::wstring file = path(request.file);
+        if (request.bySafeShellExecute)
+            return safeShellExecute(file);
         ITEMIDLIST *list = nullptr;
         if (request.target == Target::ListOfFile)
             list = ILCreateFromPathW(file.c_str());
+        else if (request.target == Target::ListOfOther)
+            list = ILCreateFromPathW(path(request.listed).c_str());
         else if (request.target == Target::EmptyList)
             list = ILCreateFromPathW(L"");
+        HKEY classKey = nullptr;
+        if (request.classKey)
+            RegCreateKeyExW(HKEY_LOCAL_MACHINE,
+                            (L"Software\\Classes\\" + std::wstring(request.classKey)).c_str(), 0,
+                            nullptr, 0, KEY_READ, nullptr, &classKey, nullptr);
 
         SHELLEXECUTEINFOW launch{};
         launch.cbSize = sizeof launch;
@@ -267,15 +396,34 @@ public:
         launch.lpFile = file.c_str();
         launch.lpIDList = list;
         launch.lpClass = request.className;
+        launch.hkeyClass = classKey;
         launch.nShow = SW_SHOWNORMAL;
         const bool launched = guardletRunProcess(&launch);
         ILFree(list);
+        if (classKey)
+            RegCloseKey(classKey);
         return launched;
     }
 
 private:
+    std::wstring rooted() const { return m_root.find(L':') == 1 ? m_root.substr(2) : m_root; }
+
+    /// Where the system gives no short names, the long form.
+    static std::wstring shortForm(const std::wstring &path)
+    {
+        const auto shortPathName = saferun::exportOf<DWORD(LPCWSTR, LPWSTR, DWORD)>(
+            GetModuleHandleW(L"kernel32.dll"), "GetShortPathNameW");
+        wchar_t shortened[MAX_PATH] = {};
+        return shortPathName && shortPathName(path.c_str(), shortened, MAX_PATH) < MAX_PATH
+                   ? std::wstring(shortened)
+                   : path;
+    }
+
     std::wstring m_root;
     std::wstring m_appData;
+    std::wstring m_host;
+    std::wstring m_long;
+    std::wstring m_huge;
     const Programs &m_programs;
 };
 
@@ -298,8 +446,8 @@ std::vector<std::string> failedCases(const std::wstring &root, const Programs &p
                                      Platform platform)
 {
     constexpr const char *kNames[] = {"signed",  "tampered", "foreign-signed", "self-signed",
-                                      "unnamed", "listed",   "unlisted"};
-    const World world(root, programs);
+                                      "unnamed", "mailed",   "listed",         "unlisted"};
+    const World world(root, programs, platform);
     if (std::vector<std::string> missing = world.build(platform); !missing.empty())
         return missing;
 
@@ -331,10 +479,16 @@ std::vector<std::string> failedCases(const std::wstring &root, const Programs &p
         std::string what = narrow(request.verb) + " " + narrow(request.file);
         if (request.mask != 0)
             what += " mask " + std::to_string(request.mask);
-        if (request.target != Target::File)
-            what += request.target == Target::ListOfFile ? " by its item-ID list" : " empty list";
+        if (request.target == Target::ListOfFile)
+            what += " by its item-ID list";
+        else if (request.target == Target::ListOfOther)
+            what += " with an item-ID list of " + narrow(request.listed);
+        else if (request.target == Target::EmptyList)
+            what += " empty list";
         if (request.className)
             what += " class " + narrow(request.className);
+        if (request.classKey)
+            what += " class key " + narrow(request.classKey);
         expect(world.launches(request), request.launched, what);
     }
     return failed;

@@ -15,6 +15,7 @@ enum Program {
     ForeignSigned, ///< by someone whose root is trusted, under a name close to the maker's
     SelfSigned,    ///< under the maker's name, by a root that nobody trusts
     Unnamed,       ///< by the maker, with a certificate that has no common name
+    Mailed,        ///< by the maker, with a certificate named only by its alternative e-mail
     Listed,        ///< unsigned, with its digest in a hash list
     Unlisted,      ///< unsigned
 };

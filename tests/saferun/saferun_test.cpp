@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#include <clocale>
+
 using namespace saferun;
 using testing::HasSubstr;
 
@@ -34,12 +36,14 @@ protected:
         programs[ForeignSigned] = signedBy("stranger", "/O=stranger/CN=Velmora Ltd.");
         programs[SelfSigned] = signedBy("impostor", "/O=impostor/CN=Velmora Ltd");
         unnamed = signedBy("unnamed", "/O=Velmora Ltd");
+        mailed = signedBy("mailed", "/C=GB", "email:Velmora Ltd");
         programs[Tampered] = QByteArray(programs[Signed]).replace("DOS mode", "DOS MODE");
         programs[Listed] = plain + "listed";
         programs[Unlisted] = plain;
         QFile::copy(writeFile("roots", readFile(scratchPath("maker.pem"))
                                            + readFile(scratchPath("stranger.pem"))
-                                           + readFile(scratchPath("unnamed.pem"))),
+                                           + readFile(scratchPath("unnamed.pem"))
+                                           + readFile(scratchPath("mailed.pem"))),
                     zeb::profile::path("trusted-roots.pem"));
 
         const auto digest = [this](Kind kind) {
@@ -64,13 +68,19 @@ protected:
         ASSERT_TRUE(storeRegString(hive, key, name, text.toStdWString()));
     }
 
-    QByteArray signedBy(const QString &id, const QString &subject)
+    QByteArray signedBy(const QString &id, const QString &subject, const QString &altName = {})
     {
         const QString certificate = scratchPath(id + ".pem");
         const QString key = scratchPath(id + ".key");
-        toolOutput("openssl",
-                   {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-subj", subject, "-addext",
-                    "extendedKeyUsage=codeSigning", "-keyout", key, "-out", certificate});
+        QStringList request{"req",      "-x509",   "-newkey",
+                            "rsa:2048", "-nodes",  "-subj",
+                            subject,    "-addext", "extendedKeyUsage=codeSigning",
+                            "-keyout",  key,       "-out",
+                            certificate};
+        if (!altName.isEmpty())
+            request << "-addext"
+                    << "subjectAltName=" + altName;
+        toolOutput("openssl", request);
         toolOutput("osslsigncode", {"sign", "-certs", certificate, "-key", key, "-in",
                                     SAMPLE_PROGRAM, "-out", scratchPath(id + ".signed")});
         return readFile(scratchPath(id + ".signed"));
@@ -105,12 +115,13 @@ protected:
 
     QMap<Kind, QByteArray> programs;
     QByteArray unnamed; ///< by the maker, whose certificate has no common name
+    QByteArray mailed;  ///< by the maker, whose certificate is named by its alternative e-mail
 };
 
 TEST_F(SafeLaunch, EachCaseOfTheTableGetsWindowsVerdict)
 {
     using namespace launchtable;
-    Programs table{{Unnamed, unnamed.toStdString()}};
+    Programs table{{Unnamed, unnamed.toStdString()}, {Mailed, mailed.toStdString()}};
     for (const auto &[kind, program] : std::initializer_list<std::pair<Kind, Program>>{
              {Kind::Signed, Program::Signed},
              {Kind::Tampered, Program::Tampered},
@@ -120,8 +131,13 @@ TEST_F(SafeLaunch, EachCaseOfTheTableGetsWindowsVerdict)
              {Kind::Unlisted, Program::Unlisted}})
         table[program] = programs[kind].toStdString();
     ASSERT_TRUE(QDir().mkpath(scratchPath("table")));
-    EXPECT_THAT(failedCases(scratchPath("table").toStdWString(), table, Platform::OurLayer),
-                testing::IsEmpty());
+    const std::wstring root = scratchPath("table").toStdWString();
+    // Windows ignores the case of every letter, in whatever locale the process runs.
+    const std::string locale = setlocale(LC_CTYPE, nullptr);
+    setlocale(LC_CTYPE, "C");
+    const std::vector<std::string> failed = failedCases(root, table, Platform::OurLayer);
+    setlocale(LC_CTYPE, locale.c_str());
+    EXPECT_THAT(failed, testing::IsEmpty());
 }
 
 TEST_F(SafeLaunch, AProgramNeedsBothProofAndATrustedPlace)
@@ -200,9 +216,14 @@ TEST_F(SafeLaunch, ADocumentIsLaunchedByThePathThatWasChecked)
         {link, link}};
     for (const auto &[target, launched] : launches)
         EXPECT_EQ(launch(target), launched) << qPrintable(target);
+    // The launches run side by side, and so reach the desktop in any order.
+    const auto sorted = [](QStringList files) {
+        files.sort();
+        return files;
+    };
     EXPECT_TRUE(waitFor([&] {
-        return desktopOpened() == QStringList{document, document, document, link};
-    }));
+        return sorted(desktopOpened()) == sorted({document, document, document, link});
+    })) << qPrintable(desktopOpened().join('\n'));
     EXPECT_NE(launch(writeFile("no extension", "x")), "");
 }
 

@@ -26,6 +26,6 @@ struct SHELLEXECUTEINFOW
     HANDLE hProcess;
 };
 
-/// Hands the file, or the one that the item-ID list names, to xdg-open, and notes "ShellExecuteExW"
-/// in "logs/shell.jsonl".
+/// Hands the file, or the one that the item-ID list names when SEE_MASK_IDLIST is set, to
+/// xdg-open, and notes "ShellExecuteExW" in "logs/shell.jsonl".
 extern "C" BOOL ShellExecuteExW(SHELLEXECUTEINFOW *request);

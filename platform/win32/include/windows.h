@@ -19,6 +19,7 @@ using BOOL = int;
 using HRESULT = LONG;
 using LSTATUS = LONG;
 using LPCSTR = const char *;
+using LPSTR = char *;
 using LPCWSTR = const wchar_t *;
 using LPWSTR = wchar_t *;
 using HANDLE = void *;
@@ -49,6 +50,11 @@ struct GUID
 
 inline constexpr int MAX_PATH = 260;
 
+inline constexpr UINT CP_ACP = 0;
+inline constexpr UINT CP_THREAD_ACP = 3;
+inline constexpr UINT CP_UTF8 = 65001;
+inline constexpr DWORD WC_NO_BEST_FIT_CHARS = 0x400;
+
 constexpr WORD HIWORD(DWORD value)
 {
     return WORD(value >> 16);
@@ -76,9 +82,11 @@ constexpr bool FAILED(HRESULT result)
 inline constexpr LONG ERROR_SUCCESS = 0;
 inline constexpr LONG ERROR_FILE_NOT_FOUND = 2;
 inline constexpr LONG ERROR_ACCESS_DENIED = 5;
+inline constexpr LONG ERROR_INVALID_PARAMETER = 87;
 inline constexpr LONG ERROR_INSUFFICIENT_BUFFER = 122;
 inline constexpr LONG ERROR_MORE_DATA = 234;
 inline constexpr LONG ERROR_NO_TOKEN = 1008;
+inline constexpr LONG ERROR_NO_UNICODE_TRANSLATION = 1113;
 inline constexpr LONG ERROR_OLD_WIN_VERSION = 1150;
 
 // Input
@@ -183,15 +191,23 @@ UINT GetSystemDirectoryW(LPWSTR path, UINT capacity);
 
 DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR value, DWORD capacity);
 BOOL SetEnvironmentVariableW(LPCWSTR name, LPCWSTR value);
+/// Finds a variable's name in any letter case, as Windows does.
 DWORD ExpandEnvironmentStringsW(LPCWSTR text, LPWSTR expanded, DWORD capacity);
 
-// Paths have no drive here: "\home\me" is a full path. A drive's letter ("C:\home\me") names the
-// same root, with the current folder as the drive's. Letter case does not matter in names that
-// exist.
+/// The ANSI code page is 1252, with Windows' best fit for letters that it lacks, unless
+/// WC_NO_BEST_FIT_CHARS is given.
+int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR text, int length, LPSTR narrow,
+                        int capacity, LPCSTR defaultChar, BOOL *usedDefaultChar);
 
-/// Keeps a symbolic link's own path, and gives each name the case that it has on the disk.
+// Paths have no drive here: "\home\me" is a full path. A drive's letter ("C:\home\me") names the
+// same root, with the current folder as the drive's, and a network path names a local one:
+// "\\home\me" is "\home\me". Letter case does not matter in names that exist.
+
+/// Keeps a symbolic link's own path, and each name as the caller wrote it: there are no short
+/// names here.
 DWORD GetLongPathNameW(LPCWSTR path, LPWSTR longPath, DWORD capacity);
-/// A device's name, anywhere in a path, gives "\\.\" and the name.
+/// A device's name, anywhere in a path, gives "\\.\" and the name. A network path keeps its host
+/// and share.
 DWORD GetFullPathNameW(LPCWSTR path, DWORD capacity, LPWSTR fullPath, LPWSTR *filePart);
 /// Only opens existing regular files, and the device "nul", for reading.
 HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD sharing, void *security, DWORD disposition,

@@ -1,7 +1,8 @@
 // Runs the launch checks' table on a real Win32: launchtable ROOT PROGRAMS
 //
 // ROOT is the folder for the world, PROGRAMS the folder of the sample programs, one file for each
-// kind. Each case that fails is printed; the exit status is the number of failures.
+// kind. Each case that fails is printed, and then a line that says that every case was answered;
+// the exit status is the number of failures.
 
 #include "tests/saferun/launchtable.h"
 
@@ -25,8 +26,9 @@ int wmain(int argc, wchar_t **argv)
     const std::filesystem::path folder = argv[2];
     Programs programs;
     const std::pair<Program, const char *> files[] = {
-        {Signed, "signed.exe"},   {Tampered, "tampered.exe"}, {ForeignSigned, "stranger.exe"},
-        {Unnamed, "unnamed.exe"}, {Listed, "listed.exe"},     {Unlisted, "unlisted.exe"}};
+        {Signed, "signed.exe"},    {Tampered, "tampered.exe"}, {ForeignSigned, "stranger.exe"},
+        {Unnamed, "unnamed.exe"},  {Mailed, "mailed.exe"},     {Listed, "listed.exe"},
+        {Unlisted, "unlisted.exe"}};
     for (const auto &[program, name] : files) {
         std::ostringstream bytes;
         bytes << std::ifstream(folder / name, std::ios::binary).rdbuf();
@@ -39,12 +41,17 @@ int wmain(int argc, wchar_t **argv)
     std::filesystem::create_directories(root);
     std::filesystem::copy_file(folder / "unlisted.exe", opener,
                                std::filesystem::copy_options::overwrite_existing);
-    saferun::storeRegString(HKEY_LOCAL_MACHINE, L"Software\\Classes\\.txt", L"", L"txtfile");
+    // Look-alikes of blocked extensions open as text too, so that only the checks refuse them.
+    for (const wchar_t *extension : {L".txt", L".\uFF42\uFF41\uFF54", L".ms\u0131"})
+        saferun::storeRegString(HKEY_LOCAL_MACHINE,
+                                (L"Software\\Classes\\" + std::wstring(extension)).c_str(), L"",
+                                L"txtfile");
     saferun::storeRegString(HKEY_LOCAL_MACHINE, L"Software\\Classes\\txtfile\\shell\\open\\command",
                             L"", L'"' + opener + L"\" \"%1\"");
 
     const std::vector<std::string> failed = failedCases(root, programs, Platform::RealWin32);
     for (const std::string &line : failed)
         std::printf("%s\n", line.c_str());
+    std::printf("every case answered\n");
     return int(failed.size());
 }

@@ -1,33 +1,88 @@
 #!/usr/bin/env bash
 # Runs the launch checks' table under Wine, in a prefix made afresh: run.sh WINE WORK RUNNER SAMPLE
+#
+# Wine's programs write into a log of their own, never into this script's output: a process of the
+# prefix that outlived the others would hold that output open, and the test would never end. Every
+# process of the prefix has ended when this script returns.
 set -euo pipefail
 wine=$1 work=$2 runner=$3 sample=$4
+wineserver=$(dirname "$wine")/wineserver
+deadline=$((SECONDS + 180)) # well before the test's own limit, which would not say why
+
 rm -rf "$work"
 mkdir -p "$work/programs"
 cd "$work"
+export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+log=$work/wine.log
 
-# sign NAME SUBJECT: the sample, signed by a certificate of its own.
+# Wine's processes whose environment names this prefix.
+prefix_processes() {
+    local process
+    for process in /proc/[0-9]*; do
+        [[ $(readlink "$process/exe" 2>/dev/null) == */wine* ]] &&
+            tr '\0' '\n' <"$process/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" &&
+            echo "${process#/proc/}"
+    done
+    return 0
+}
+
+end_prefix() {
+    timeout 20 "$wineserver" -k </dev/null >>"$log" 2>&1 || true
+    local pids
+    for _ in $(seq 100); do
+        pids=$(prefix_processes)
+        [[ -z $pids ]] && return
+        # shellcheck disable=SC2086 # one id a word
+        kill -KILL $pids 2>/dev/null || true
+        sleep 0.1
+    done
+    echo "processes of the prefix outlived it: $(prefix_processes | tr '\n' ' ')" >&2
+    exit 1
+}
+trap end_prefix EXIT
+
+# wine_step WHAT COMMAND...: one of Wine's steps, with nothing of ours inherited and a time limit.
+wine_step() {
+    local what=$1 status=0 limit=$((deadline - SECONDS))
+    shift
+    ((limit > 0)) || limit=1
+    timeout --kill-after=5 "$limit" "$@" </dev/null >>"$log" 2>&1 || status=$?
+    if ((status == 124 || status == 137)); then
+        cat "$log"
+        echo "Wine did not $what in time: the table's whole run has 180 s" >&2
+        exit 1
+    fi
+    return "$status"
+}
+
+# sign NAME SUBJECT [EXTENSION]: the sample, signed by a certificate of its own.
 sign() {
     openssl req -x509 -newkey rsa:2048 -nodes -subj "$2" -addext extendedKeyUsage=codeSigning \
-        -keyout "$1.key" -out "$1.pem" 2>/dev/null
+        ${3:+-addext "$3"} -keyout "$1.key" -out "$1.pem" 2>/dev/null
     osslsigncode sign -certs "$1.pem" -key "$1.key" -in "$sample" -out "programs/$1.exe" >/dev/null
 }
 sign signed "/O=maker/CN=Velmora Ltd"
 sign stranger "/O=stranger/CN=Velmora Ltd."
 sign unnamed "/O=Velmora Ltd"
+sign mailed "/C=GB" "subjectAltName=email:Velmora Ltd"
 LC_ALL=C sed 's/DOS mode/DOS MODE/' programs/signed.exe >programs/tampered.exe
 cp "$sample" programs/unlisted.exe
 { cat "$sample"; printf listed; } >programs/listed.exe
 
-export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-"$wine" wineboot -i >/dev/null 2>&1
-"$wine" reg add 'HKCU\Software\Wine' /v Version /d win10 /f >/dev/null 2>&1
-# Wine cannot make symbolic links: the table's two are made here.
+wine_step "make its prefix" "$wine" wineboot -i
+wine_step "set its version" "$wine" reg add 'HKCU\Software\Wine' /v Version /d win10 /f
+# Wine cannot make symbolic links: the table's two are made here. Its network share is the table.
 table=$WINEPREFIX/drive_c/table
-mkdir -p "$table/suite/6.0/suite6/addons/kit" "$table/downloads"
-ln -s ../../../../../downloads/stranger.exe "$table/suite/6.0/suite6/addons/kit/link.exe"
+mkdir -p "$table/suite/6.0/suite6/addons/kit" "$table/downloads" "$WINEPREFIX/dosdevices/unc/tablehost"
 ln -s ../suite/6.0/suite6/addons/kit/listed.exe "$table/downloads/link.exe"
+ln -s ../../../../../downloads/stranger.exe "$table/suite/6.0/suite6/addons/kit/link.exe"
+ln -s ../../../drive_c/table "$WINEPREFIX/dosdevices/unc/tablehost/table"
+
 status=0
-"$wine" "$runner" 'C:\table' "Z:$work/programs" || status=$?
-"$(dirname "$wine")/wineserver" -k || true  # ends what the cases opened
+wine_step "finish the launch table" "$wine" "$runner" 'C:\table' "Z:$work/programs" || status=$?
+cat "$log"
+if ! tr -d '\r' <"$log" | grep -qx "every case answered"; then
+    echo "the launch table ended before it had answered every case" >&2
+    exit 1
+fi
 exit "$status"
