@@ -3,6 +3,7 @@
 #include "core/services/downloads.h"
 #include "core/services/guardedcalls.h"
 #include "core/services/storemodules.h"
+#include "service/servicereply.h"
 #include "service/sessionrequest.h"
 
 #include <tsulite/app/kcoreapplication.h>
@@ -130,6 +131,10 @@ void KEncryptedSessionMgr::onAnswer(const QString &session, const QByteArray &bo
     if (session.isEmpty()) {
         KxLoggerLite::writeWarning(kTag,
                                    "m_encryptedSession.isEmpty() || m_responseData.isEmpty()");
+        // An enterprise account has no session, and its login check waits for this answer. A body
+        // that is no answer at all is kept quiet.
+        if (ServiceReply(body).isObject())
+            emit requestSuccess(body);
         return;
     }
     KxLoggerLite::writeInfo(kTag, "the encrypted session has arrived");

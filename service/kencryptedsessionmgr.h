@@ -20,11 +20,11 @@ public:
     bool getEncryptedSession(QString &session) const;
     bool getResponseData(QByteArray &data) const;
 
-    /// Answers through one of the signals: at once while the last answer is fresh. An answer that
-    /// holds no session is kept, but not signalled.
+    /// Answers through one of the signals: at once while the last answer is fresh.
     void request();
 
 signals:
+    /// An answer without a session, that of an enterprise account, is a success too.
     void requestSuccess(const QByteArray &responseData);
     /// One key for each field of `kfabelresnetwork::DownloadFailInfo`.
     void requestFail(const QVariantMap &failure);

@@ -1,5 +1,7 @@
 #include "tests/bridge/bridgetest.h"
 
+#include "service/kencryptedsessionmgr.h"
+
 class Login : public BridgeTest
 {
 protected:
@@ -122,4 +124,20 @@ TEST_F(Login, GivesTheNextUserTheirOwnSessionWithoutTheStoreCore)
     EXPECT_EQ(next["userid"], "2002");
     EXPECT_EQ(next["encrypted_session"], "of quelm_sid=next-user");
     EXPECT_EQ(editor.evaluate("__SKETCHERY__.encrypted_session"), "of quelm_sid=next-user");
+}
+
+TEST_F(Login, AnswersAnEnterpriseAccountWithoutASessionAtOnce)
+{
+    server.on(kSessionRoute, json(R"({"accountid": "e1"})"));
+    openView();
+
+    const QJsonValue first = editor.call("sketcheryCheckLogined");
+    EXPECT_EQ(first["accountid"], "e1");
+    EXPECT_EQ(first["isEnterpriseAccount"], "true");
+    EXPECT_TRUE(first["encrypted_session"].isUndefined());
+    EXPECT_EQ(editor.call("sketcheryCheckLogined"), first);
+    EXPECT_EQ(server.requests(kSessionRoute).size(), 1);
+
+    QString session;
+    EXPECT_FALSE(KEncryptedSessionMgr::instance()->getEncryptedSession(session));
 }
