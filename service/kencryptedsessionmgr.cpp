@@ -95,7 +95,8 @@ bool KEncryptedSessionMgr::getResponseData(QByteArray &data) const
 
 void KEncryptedSessionMgr::request()
 {
-    if (m_requesting)
+    // The request that follows the login change answers this caller too.
+    if (m_requesting || m_loginPollTimer.isActive())
         return;
     if (m_refreshTimer.isActive() && !m_responseData.isEmpty()) {
         emit requestSuccess(m_responseData);
@@ -168,6 +169,7 @@ void KEncryptedSessionMgr::onLoginInfoChanged()
     m_requestOutdated = m_requesting;
     m_refreshTimer.stop();
     forgetSession();
+    emit sessionForgotten();
 
     IKFabelAccountServices *account = getFabelAccountServices();
     if (account && account->isLoginChanging()) {

@@ -20,7 +20,8 @@ public:
     bool getEncryptedSession(QString &session) const;
     bool getResponseData(QByteArray &data) const;
 
-    /// Answers through one of the signals: at once while the last answer is fresh.
+    /// Answers through one of the signals: at once while the last answer is fresh, and only once
+    /// a login change has settled.
     void request();
 
 signals:
@@ -28,6 +29,8 @@ signals:
     void requestSuccess(const QByteArray &responseData);
     /// One key for each field of `kfabelresnetwork::DownloadFailInfo`.
     void requestFail(const QVariantMap &failure);
+    /// The login has changed: every copy of the session held so far belongs to another user.
+    void sessionForgotten();
 
 private slots:
     void onLoginInfoChanged();

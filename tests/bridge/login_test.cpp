@@ -2,6 +2,17 @@
 
 #include "service/kencryptedsessionmgr.h"
 
+namespace {
+
+/// A session that tells whose cookie asked for it.
+HttpReply sessionOfCookie(const HttpRequest &request)
+{
+    return json(R"({"accountid": "a1", "encrypted_session": "of )"
+                + request.headers["cookie"].toUtf8() + "\"}");
+}
+
+} // namespace
+
 class Login : public BridgeTest
 {
 protected:
@@ -140,4 +151,25 @@ TEST_F(Login, AnswersAnEnterpriseAccountWithoutASessionAtOnce)
 
     QString session;
     EXPECT_FALSE(KEncryptedSessionMgr::instance()->getEncryptedSession(session));
+}
+
+TEST_F(Login, AnsweredAfterAnAccountChangeSpeaksOfTheNextUserAlone)
+{
+    server.on(kSessionRoute, sessionOfCookie);
+    Gate gate;
+    server.on(kUserRecordRoute, heldBy(gate, json(R"({"data": {}})")));
+    openView();
+    const int check = editor.start("sketcheryCheckLogined");
+    ASSERT_TRUE(waitForRequests(kUserRecordRoute));
+
+    setProfileValue("account.ini", "account/userid", "2002");
+    setProfileValue("account.ini", "account/cookie", "quelm_sid=next-user");
+    emit app->getAccountSDK()->currentAccountChanged();
+    ASSERT_TRUE(editor.waitUntil("__SKETCHERY__.encrypted_session === 'of quelm_sid=next-user'"));
+    gate.open(); // The previous user's record arrives after the next user's session.
+
+    const QJsonValue answer = editor.answer(check);
+    EXPECT_EQ(answer["userid"], "2002");
+    EXPECT_EQ(answer["encrypted_session"], "of quelm_sid=next-user");
+    EXPECT_EQ(server.requests(kUserRecordRoute).size(), 2);
 }

@@ -102,8 +102,10 @@ TEST_F(Session, IsForgottenAtOnceButFetchedOnlyWhenTheLoginHasSettled)
     ASSERT_TRUE(waitUntilIdle());
     setProfileValue("account.ini", "account/switching", true);
     changeAccount();
+    manager->request(); // As a page's login check would.
     ASSERT_TRUE(waitUntilIdle());
     EXPECT_EQ(session(), "");
+    EXPECT_EQ(server.requests().size(), 1);
 
     server.on(kRoute, sessionReply("second-secret"));
     setProfileValue("account.ini", "account/switching", false);
