@@ -2,6 +2,13 @@
 
 #include "service/kencryptedsessionmgr.h"
 
+#include <tsulite/app/kloginservice.h>
+#include <zeb/profile.h>
+
+#include <QSignalSpy>
+
+#include <filesystem>
+
 namespace {
 
 /// A session that tells whose cookie asked for it.
@@ -172,4 +179,57 @@ TEST_F(Login, AnsweredAfterAnAccountChangeSpeaksOfTheNextUserAlone)
     EXPECT_EQ(answer["userid"], "2002");
     EXPECT_EQ(answer["encrypted_session"], "of quelm_sid=next-user");
     EXPECT_EQ(server.requests(kUserRecordRoute).size(), 2);
+}
+
+TEST_F(Login, FollowsAnAccountThatAnotherProgramRewrites)
+{
+    server.on(kSessionRoute, sessionOfCookie);
+    openEditor();
+    ASSERT_EQ(editor.call("sketcheryCheckLogined")["encrypted_session"], "of " + accountCookie());
+    QSignalSpy accountChanges(app->getAccountSDK(),
+                              &kacctoutsdk::KAccountSdkProxy::currentAccountChanged);
+    QSignalSpy loginChanges(app->loginService(), &KLoginService::userInfoChange);
+
+    const QString file = zeb::profile::path("account.ini");
+    const QByteArray original = readFile(file);
+    const QByteArray originalCookie = accountCookie().toUtf8();
+    const auto rewrite = [&](const QByteArray &text, bool byRename) {
+        QFile out(byRename ? file + ".new" : file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(out.write(text), text.size());
+        out.close();
+        if (byRename)
+            std::filesystem::rename((file + ".new").toStdString(), file.toStdString());
+    };
+
+    // Lengths differ, so that no rewrite can pass for the one before.
+    const std::pair<const char *, bool> users[] = {
+        {"2002", false}, {"30003", true}, {"400004", false}};
+    for (const auto &[userId, byRename] : users) {
+        SCOPED_TRACE(userId);
+        const QString cookie = QString("quelm_sid=user-") + userId;
+        QByteArray text = original;
+        text.replace("userid=1001", "userid=" + QByteArray(userId));
+        text.replace(originalCookie, cookie.toUtf8());
+        const qsizetype known = accountChanges.size();
+        editor.evaluate("window.previousUser = true");
+        rewrite(text, byRename);
+
+        // The page opens its diagram again for the next user.
+        ASSERT_TRUE(editor.waitUntil("!window.previousUser && document.readyState === 'complete'"));
+        const QJsonValue check = editor.call("sketcheryCheckLogined");
+        EXPECT_EQ(check["userid"], userId);
+        EXPECT_EQ(check["encrypted_session"], "of " + cookie);
+        EXPECT_EQ(editor.evaluate("__SKETCHERY__.encrypted_session"), "of " + cookie);
+        EXPECT_EQ(editor.call("getFiles", {{"from", "0"}, {"count", "5"}})["result"], "ok");
+        EXPECT_EQ(server.requests(kListRoute).constLast().headers["cookie"], cookie);
+
+        // The same content again, in both ways, tells nobody anything.
+        rewrite(text, !byRename);
+        drainEvents();
+        rewrite(text, byRename);
+        drainEvents();
+        EXPECT_EQ(accountChanges.size(), known + 1);
+    }
+    EXPECT_EQ(loginChanges.size(), accountChanges.size());
 }
