@@ -62,7 +62,13 @@ QVariantMap toFailureMap(const DownloadFailInfo &failure)
 KEncryptedSessionMgr::KEncryptedSessionMgr()
 {
     m_refreshTimer.setSingleShot(true);
-    m_refreshTimer.callOnTimeout(this, &KEncryptedSessionMgr::request);
+    // A request that runs when the period ends is fresh, and the next period starts at its end.
+    m_refreshTimer.callOnTimeout(this, [this] {
+        if (m_requesting)
+            m_refreshDue = true;
+        else
+            request();
+    });
     m_loginPollTimer.setSingleShot(true);
     m_loginPollTimer.callOnTimeout(this, &KEncryptedSessionMgr::onLoginInfoChanged);
     // The store core passes the host's login changes on; without it the host tells us itself.
@@ -116,8 +122,11 @@ void KEncryptedSessionMgr::request()
 bool KEncryptedSessionMgr::finishRequest()
 {
     m_requesting = false;
-    if (!std::exchange(m_requestOutdated, false))
+    if (!std::exchange(m_requestOutdated, false)) {
+        if (std::exchange(m_refreshDue, false))
+            startRefreshTimer();
         return true;
+    }
     if (!m_loginPollTimer.isActive())
         request();
     return false;
@@ -167,6 +176,7 @@ void KEncryptedSessionMgr::onLoginInfoChanged()
 {
     // From the first sign of a change, the old session must reach nobody.
     m_requestOutdated = m_requesting;
+    m_refreshDue = false;
     m_refreshTimer.stop();
     forgetSession();
     emit sessionForgotten();

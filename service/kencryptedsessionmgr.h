@@ -50,4 +50,5 @@ private:
     QByteArray m_responseData;
     bool m_requestOutdated = false; ///< The running request began before a login change.
     QTimer m_loginPollTimer;        ///< Runs while a login change is under way.
+    bool m_refreshDue = false;      ///< The refresh timer has fired while a request ran.
 };

@@ -52,10 +52,15 @@ TEST_F(Session, IsFetchedOnceAndThenServedFromMemory)
     EXPECT_FALSE(logText().contains("first-secret"));
 }
 
-TEST_F(Session, IsRefreshedAgainAndAgain)
+TEST_F(Session, IsRefreshedAgainAndAgainWhenAnAnswerOutlastsItsPeriod)
 {
-    zeb::KPluginsSettings().setValue(kIntervalSetting, 20);
+    zeb::KPluginsSettings().setValue(kIntervalSetting, 1);
+    Gate gate;
+    server.on(kRoute, heldBy(gate, sessionReply("first-secret")));
     manager->request();
+    ASSERT_TRUE(waitFor([&] { return !server.requests().isEmpty(); }));
+    server.on(kRoute, sessionReply("first-secret"));
+    gate.open();
     EXPECT_TRUE(waitFor([&] { return successes.size() >= 3; }));
 }
 
