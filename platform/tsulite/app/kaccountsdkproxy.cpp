@@ -87,6 +87,8 @@ KAccountSdkProxy::KAccountSdkProxy(QObject *parent)
             [this] { m_state = readState(); });
 
     // A file replaced by renaming another over it loses its watch, but its folder sees that.
+    if (zeb::profile::path().isEmpty())
+        return;
     m_watcher.addPath(zeb::profile::path());
     m_watcher.addPath(zeb::profile::path(kAccountFile));
     connect(&m_watcher, &QFileSystemWatcher::fileChanged, this,
