@@ -38,6 +38,8 @@ KVireoSketcheryAPI::KVireoSketcheryAPI(KxWebViewContainer *container, KVireoSket
             &KVireoSketcheryAPI::onReqEncryptedSessionSuccess);
     connect(sessions, &KEncryptedSessionMgr::requestFail, this,
             &KVireoSketcheryAPI::onReqEncryptedSessionFail);
+    connect(sessions, &KEncryptedSessionMgr::sessionForgotten, this,
+            &KVireoSketcheryAPI::onSessionForgotten);
 
     loadUploadNetwork();
 }

@@ -132,6 +132,11 @@ private:
         TASKID task = 0;
     };
 
+    struct LoginCheck : WaitingCall
+    {
+        bool isOpen = false; ///< Not answered yet.
+    };
+
     struct Creation : WaitingCall
     {
         QString groupId;
@@ -209,6 +214,9 @@ private:
     void addToRoamingRecords(const QString &appType, const QString &fileId, const QString &name);
 
     // login.cpp
+    /// Who is signed in, into the login check's answer.
+    void answerAccount();
+    void onSessionForgotten();
     void answerUserRecord(const QByteArray &body);
     void failLoginCheck(const QString &position, const KDownloadErrorInfo &failure);
 
@@ -263,7 +271,7 @@ private:
 
     QPointer<KVireoSketcheryPage> m_page;
     QHash<TASKID, Task> m_tasks;
-    WaitingCall m_loginCheck;
+    LoginCheck m_loginCheck;
     Creation m_newFile;
     Creation m_import;
     TASKID m_latestDownload = 0;

@@ -90,19 +90,43 @@ void KVireoSketcheryAPI::sketcheryCheckLogined(KxWebViewJSContext &context)
         check = context;
     check.setProperty("retry", !isRetry);
     m_loginCheck.task = 0;
-
-    const auto account = currentAccount() ? currentAccount()->info() : kacctoutsdk::AccountInfo();
-    answer(check, {{"logined", isAccountLoggedIn()},
-                   {"userid", account.userId},
-                   {"nickname", context.isResultBase64() ? account.nickname
-                                                         : escapedNickname(account.nickname)},
-                   {"email", account.email},
-                   {"usertype", getMembershipType()}});
+    m_loginCheck.isOpen = true;
+    answerAccount();
 
     if (QByteArray cached; KEncryptedSessionMgr::instance()->getResponseData(cached))
         onReqEncryptedSessionSuccess(cached);
     else
         KEncryptedSessionMgr::instance()->request();
+}
+
+void KVireoSketcheryAPI::answerAccount()
+{
+    KxWebViewJSContext &check = m_loginCheck.context;
+    const auto account = currentAccount() ? currentAccount()->info() : kacctoutsdk::AccountInfo();
+    answer(check, {{"logined", isAccountLoggedIn()},
+                   {"userid", account.userId},
+                   {"nickname",
+                    check.isResultBase64() ? account.nickname : escapedNickname(account.nickname)},
+                   {"email", account.email},
+                   {"usertype", getMembershipType()}});
+}
+
+/// Whatever arrives from now on is the next user's. An open check starts again for that user, and
+/// is answered when the next user's session or its failure comes.
+void KVireoSketcheryAPI::onSessionForgotten()
+{
+    if (Json::Value &fields = m_loginCheck.context.result(); fields.isObject()) {
+        for (const char *key : {"accountid", "encrypted_session", "isEnterpriseAccount"})
+            fields.removeMember(key);
+    }
+    if (m_loginCheck.isOpen) {
+        answerAccount();
+        m_loginCheck.task = 0; // A user record on its way is the previous user's.
+    }
+    if (KxWebViewContainer *view = webViewContainer()) {
+        view->executeJavaScript("window.__SKETCHERY__="
+                                + JsonHelper::variantMapSerialize({{"encrypted_session", ""}}));
+    }
 }
 
 // Every bridge hears of every new session, whether or not its page has asked.
@@ -142,6 +166,7 @@ void KVireoSketcheryAPI::answerUserRecord(const QByteArray &body)
     } else {
         answerPlainly(m_loginCheck.context, failedAnswer("the user record is not a JSON object"));
     }
+    m_loginCheck.isOpen = false;
     publishResult(m_loginCheck.context);
 }
 
@@ -154,5 +179,6 @@ void KVireoSketcheryAPI::failLoginCheck(const QString &position, const KDownload
         return;
     }
     answerPlainly(check, failedAnswer(failure.description));
+    m_loginCheck.isOpen = false;
     publishResult(check);
 }

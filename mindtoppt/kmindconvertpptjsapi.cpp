@@ -3,6 +3,7 @@
 #include "core/services/filereplacement.h"
 #include "core/services/moduleidentity.h"
 #include "core/services/reporting.h"
+#include "service/kencryptedsessionmgr.h"
 
 #include <tsulite/app/jsonhelper.h>
 #include <tsulite/app/kcoreapplication.h>
@@ -47,6 +48,9 @@ KMindConvertPptJsApi::KMindConvertPptJsApi(KxWebViewJsApiRunner *runner, QWidget
     , m_host(host)
     , m_mindMap(std::move(mindMap))
 {
+    // The page may ask for the session after another user has signed in.
+    connect(KEncryptedSessionMgr::instance(), &KEncryptedSessionMgr::sessionForgotten, this,
+            [this] { m_mindMap.encryptedSession.clear(); });
 }
 
 KMindConvertPptJsApi::~KMindConvertPptJsApi()

@@ -3,6 +3,7 @@
 #include "core/services/serviceurls.h"
 #include "core/services/storemodules.h"
 #include "mindtoppt/kmindwaitingwidget.h"
+#include "service/kencryptedsessionmgr.h"
 #include "storelib/web/kfabelcommonwebwidget.h"
 
 #include <tsulite/app/kpluginmanager.h>
@@ -39,6 +40,19 @@ KWebMindConvertPptDlg::KWebMindConvertPptDlg(QWidget *parent, QString pluginName
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(KLiteStyle::dpiScaledSize(748, 500));
     placeOverParent(); // Early, so that the window need not move just as it appears.
+    connect(KEncryptedSessionMgr::instance(), &KEncryptedSessionMgr::sessionForgotten, this,
+            &KWebMindConvertPptDlg::forgetSession);
+}
+
+/// A reload must not hand the previous user's session to the page.
+void KWebMindConvertPptDlg::forgetSession()
+{
+    for (QVariant &global : m_pageGlobals) {
+        if (QVariantMap values = global.toMap(); values.contains("encryptedSession")) {
+            values.insert("encryptedSession", QString());
+            global = values;
+        }
+    }
 }
 
 bool KWebMindConvertPptDlg::resolveEntryUrl(const QString &pluginName, const QString &pageName,

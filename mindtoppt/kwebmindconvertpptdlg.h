@@ -36,6 +36,7 @@ private:
     void initView();
     void reloadEntry();
     void placeOverParent();
+    void forgetSession();
 
     QString m_pluginName;
     QString m_entryUrl;

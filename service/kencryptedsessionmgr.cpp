@@ -4,6 +4,7 @@
 #include "core/services/guardedcalls.h"
 #include "core/services/reporting.h"
 #include "core/services/storemodules.h"
+#include "service/servicereply.h"
 #include "service/sessionrequest.h"
 
 #include <tsulite/app/kcoreapplication.h>
@@ -61,7 +62,13 @@ QVariantMap toFailureMap(const DownloadFailInfo &failure)
 KEncryptedSessionMgr::KEncryptedSessionMgr()
 {
     m_refreshTimer.setSingleShot(true);
-    m_refreshTimer.callOnTimeout(this, &KEncryptedSessionMgr::request);
+    // A request that runs when the period ends is fresh, and the next period starts at its end.
+    m_refreshTimer.callOnTimeout(this, [this] {
+        if (m_requesting)
+            m_refreshDue = true;
+        else
+            request();
+    });
     m_loginPollTimer.setSingleShot(true);
     m_loginPollTimer.callOnTimeout(this, &KEncryptedSessionMgr::onLoginInfoChanged);
     // The store core passes the host's login changes on; without it the host tells us itself.
@@ -94,7 +101,8 @@ bool KEncryptedSessionMgr::getResponseData(QByteArray &data) const
 
 void KEncryptedSessionMgr::request()
 {
-    if (m_requesting)
+    // The request that follows the login change answers this caller too.
+    if (m_requesting || m_loginPollTimer.isActive())
         return;
     if (m_refreshTimer.isActive() && !m_responseData.isEmpty()) {
         emit requestSuccess(m_responseData);
@@ -114,8 +122,11 @@ void KEncryptedSessionMgr::request()
 bool KEncryptedSessionMgr::finishRequest()
 {
     m_requesting = false;
-    if (!std::exchange(m_requestOutdated, false))
+    if (!std::exchange(m_requestOutdated, false)) {
+        if (std::exchange(m_refreshDue, false))
+            startRefreshTimer();
         return true;
+    }
     if (!m_loginPollTimer.isActive())
         request();
     return false;
@@ -129,6 +140,10 @@ void KEncryptedSessionMgr::onAnswer(const QString &session, const QByteArray &bo
     m_responseData = body;
     if (session.isEmpty()) {
         logWarning(kTag, "m_encryptedSession.isEmpty() || m_responseData.isEmpty()");
+        // An enterprise account has no session, and its login check waits for this answer. A body
+        // that is no answer at all is kept quiet.
+        if (ServiceReply(body).isObject())
+            emit requestSuccess(body);
         return;
     }
     logInfo(kTag, "the encrypted session has arrived");
@@ -160,8 +175,10 @@ void KEncryptedSessionMgr::onLoginInfoChanged()
 {
     // From the first sign of a change, the old session must reach nobody.
     m_requestOutdated = m_requesting;
+    m_refreshDue = false;
     m_refreshTimer.stop();
     forgetSession();
+    emit sessionForgotten();
 
     IKFabelAccountServices *account = getFabelAccountServices();
     if (account && account->isLoginChanging()) {

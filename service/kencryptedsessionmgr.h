@@ -20,14 +20,17 @@ public:
     bool getEncryptedSession(QString &session) const;
     bool getResponseData(QByteArray &data) const;
 
-    /// Answers through one of the signals: at once while the last answer is fresh. An answer that
-    /// holds no session is kept, but not signalled.
+    /// Answers through one of the signals: at once while the last answer is fresh, and only once
+    /// a login change has settled.
     void request();
 
 signals:
+    /// An answer without a session, that of an enterprise account, is a success too.
     void requestSuccess(const QByteArray &responseData);
     /// One key for each field of `kfabelresnetwork::DownloadFailInfo`.
     void requestFail(const QVariantMap &failure);
+    /// The login has changed: every copy of the session held so far belongs to another user.
+    void sessionForgotten();
 
 private slots:
     void onLoginInfoChanged();
@@ -47,4 +50,5 @@ private:
     QByteArray m_responseData;
     bool m_requestOutdated = false; ///< The running request began before a login change.
     QTimer m_loginPollTimer;        ///< Runs while a login change is under way.
+    bool m_refreshDue = false;      ///< The refresh timer has fired while a request ran.
 };

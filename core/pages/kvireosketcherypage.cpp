@@ -9,6 +9,7 @@
 #include "core/services/kfunctionsingleslot.h"
 #include "core/services/reporting.h"
 #include "core/services/shellqueries.h"
+#include "service/kencryptedsessionmgr.h"
 #include "service/kvireosketcheryhelper.h"
 
 #include <tsulite/app/jsonhelper.h>
@@ -42,6 +43,9 @@ KVireoSketcheryPage::KVireoSketcheryPage(QWidget *parent)
     // A request can fail before there is a browser.
     connect(KVireoSketcheryHelper::instance(), &KVireoSketcheryHelper::updateSketcheryUrlFailed,
             this, &KVireoSketcheryPage::onUpdateSketcheryUrlFailed);
+    // The dialogs and the document application get this copy: never one of another user.
+    connect(KEncryptedSessionMgr::instance(), &KEncryptedSessionMgr::sessionForgotten, this,
+            [this] { m_encryptedSession.clear(); });
     setProperty("alwaysSetCurrentPage", false);
 }
 

@@ -3,7 +3,22 @@
 #include "mindtoppt/kmindconvertpptdlg.h"
 #include "mindtoppt/kwebmindconvertpptdlg.h"
 
-using ConverterEntry = BridgeTest;
+class ConverterEntry : public BridgeTest
+{
+protected:
+    /// Another user signs in through the host, whose session cannot be had. The editor then opens
+    /// its diagram again.
+    void signInAnotherUserWithoutASession()
+    {
+        server.on(kSessionRoute, json("", 401));
+        editor.evaluate("window.previousUser = true");
+        setProfileValue("account.ini", "account/userid", "2002");
+        setProfileValue("account.ini", "account/cookie", "quelm_sid=next-user");
+        emit app->getAccountSDK()->currentAccountChanged();
+        ASSERT_TRUE(waitFor([&] { return events("fabel_sketchery_accounterror").size() == 2; }));
+        ASSERT_TRUE(editor.waitUntil("!window.previousUser && document.readyState === 'complete'"));
+    }
+};
 
 TEST_F(ConverterEntry, HandsTheLocalPageTheDiagramsOwnIdsAndKeepsOneDialog)
 {
@@ -36,4 +51,38 @@ TEST_F(ConverterEntry, FallsBackToOneNativeDialogAndNeedsAPage)
 
     const auto isDialog = [](QWidget *widget) { return widget->inherits("KMindConvertPptDlg"); };
     EXPECT_EQ(std::ranges::count_if(QApplication::allWidgets(), isDialog), 1);
+}
+
+TEST_F(ConverterEntry, NeverHandsTheNextUserThePreviousUsersSession)
+{
+    removePlugin("kfabelcorelite");
+    removePlugin("kwebmindconvertppt");
+    server.on("GET /mindline-to-ppt/v1/", html());
+    openEditor();
+    ASSERT_EQ(editor.call("sketcheryCheckLogined")["encrypted_session"], "the-session");
+    signInAnotherUserWithoutASession();
+
+    editor.call("openConvertToPptDlg");
+    ASSERT_TRUE(waitFor([] { return shown<KMindConvertPptDlg>(); }));
+    PageDriver dialog(shown<KMindConvertPptDlg>());
+    ASSERT_TRUE(dialog.waitForPage("/mindline-to-ppt/v1/"));
+    const QJsonValue identity = dialog.call("getMindConvertPptInfo")["data"];
+    EXPECT_EQ(identity["user_id"], "2002");
+    EXPECT_EQ(identity["encryted_session"], "");
+}
+
+TEST_F(ConverterEntry, ReopensTheLocalPageWithoutThePreviousUsersSession)
+{
+    openEditor();
+    editor.call("sketcheryCheckLogined");
+    editor.call("openConvertToPptDlg");
+    ASSERT_TRUE(waitFor([] { return shown<KWebMindConvertPptDlg>(); }));
+    PageDriver dialog(shown<KWebMindConvertPptDlg>());
+    ASSERT_TRUE(dialog.waitUntil("__SKETCHERY__.encryptedSession === 'the-session'"));
+
+    signInAnotherUserWithoutASession();
+    dialog.evaluate("window.previousUser = true");
+    editor.call("openConvertToPptDlg");
+    ASSERT_TRUE(dialog.waitUntil("!window.previousUser && document.readyState === 'complete'"));
+    EXPECT_EQ(dialog.evaluate("__SKETCHERY__.encryptedSession"), "");
 }

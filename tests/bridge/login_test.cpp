@@ -1,5 +1,25 @@
 #include "tests/bridge/bridgetest.h"
 
+#include "service/kencryptedsessionmgr.h"
+
+#include <tsulite/app/kloginservice.h>
+#include <zeb/profile.h>
+
+#include <QSignalSpy>
+
+#include <filesystem>
+
+namespace {
+
+/// A session that tells whose cookie asked for it.
+HttpReply sessionOfCookie(const HttpRequest &request)
+{
+    return json(R"({"accountid": "a1", "encrypted_session": "of )"
+                + request.headers["cookie"].toUtf8() + "\"}");
+}
+
+} // namespace
+
 class Login : public BridgeTest
 {
 protected:
@@ -122,4 +142,94 @@ TEST_F(Login, GivesTheNextUserTheirOwnSessionWithoutTheStoreCore)
     EXPECT_EQ(next["userid"], "2002");
     EXPECT_EQ(next["encrypted_session"], "of quelm_sid=next-user");
     EXPECT_EQ(editor.evaluate("__SKETCHERY__.encrypted_session"), "of quelm_sid=next-user");
+}
+
+TEST_F(Login, AnswersAnEnterpriseAccountWithoutASessionAtOnce)
+{
+    server.on(kSessionRoute, json(R"({"accountid": "e1"})"));
+    openView();
+
+    const QJsonValue first = editor.call("sketcheryCheckLogined");
+    EXPECT_EQ(first["accountid"], "e1");
+    EXPECT_EQ(first["isEnterpriseAccount"], "true");
+    EXPECT_TRUE(first["encrypted_session"].isUndefined());
+    EXPECT_EQ(editor.call("sketcheryCheckLogined"), first);
+    EXPECT_EQ(server.requests(kSessionRoute).size(), 1);
+
+    QString session;
+    EXPECT_FALSE(KEncryptedSessionMgr::instance()->getEncryptedSession(session));
+}
+
+TEST_F(Login, AnsweredAfterAnAccountChangeSpeaksOfTheNextUserAlone)
+{
+    server.on(kSessionRoute, sessionOfCookie);
+    Gate gate;
+    server.on(kUserRecordRoute, heldBy(gate, json(R"({"data": {}})")));
+    openView();
+    const int check = editor.start("sketcheryCheckLogined");
+    ASSERT_TRUE(waitForRequests(kUserRecordRoute));
+
+    setProfileValue("account.ini", "account/userid", "2002");
+    setProfileValue("account.ini", "account/cookie", "quelm_sid=next-user");
+    emit app->getAccountSDK()->currentAccountChanged();
+    ASSERT_TRUE(editor.waitUntil("__SKETCHERY__.encrypted_session === 'of quelm_sid=next-user'"));
+    gate.open(); // The previous user's record arrives after the next user's session.
+
+    const QJsonValue answer = editor.answer(check);
+    EXPECT_EQ(answer["userid"], "2002");
+    EXPECT_EQ(answer["encrypted_session"], "of quelm_sid=next-user");
+    EXPECT_EQ(server.requests(kUserRecordRoute).size(), 2);
+}
+
+TEST_F(Login, FollowsAnAccountThatAnotherProgramRewrites)
+{
+    server.on(kSessionRoute, sessionOfCookie);
+    openEditor();
+    ASSERT_EQ(editor.call("sketcheryCheckLogined")["encrypted_session"], "of " + accountCookie());
+    QSignalSpy accountChanges(app->getAccountSDK(),
+                              &kacctoutsdk::KAccountSdkProxy::currentAccountChanged);
+    QSignalSpy loginChanges(app->loginService(), &KLoginService::userInfoChange);
+
+    const QString file = zeb::profile::path("account.ini");
+    const QByteArray original = readFile(file);
+    const QByteArray originalCookie = accountCookie().toUtf8();
+    const auto rewrite = [&](const QByteArray &text, bool byRename) {
+        QFile out(byRename ? file + ".new" : file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(out.write(text), text.size());
+        out.close();
+        if (byRename)
+            std::filesystem::rename((file + ".new").toStdString(), file.toStdString());
+    };
+
+    // Lengths differ, so that no rewrite can pass for the one before.
+    const std::pair<const char *, bool> users[] = {
+        {"2002", false}, {"30003", true}, {"400004", false}};
+    for (const auto &[userId, byRename] : users) {
+        SCOPED_TRACE(userId);
+        const QString cookie = QString("quelm_sid=user-") + userId;
+        QByteArray text = original;
+        text.replace("userid=1001", "userid=" + QByteArray(userId));
+        text.replace(originalCookie, cookie.toUtf8());
+        const qsizetype known = accountChanges.size();
+        editor.evaluate("window.previousUser = true");
+        rewrite(text, byRename);
+
+        // The page opens its diagram again for the next user.
+        ASSERT_TRUE(editor.waitUntil("!window.previousUser && document.readyState === 'complete'"));
+        const QJsonValue check = editor.call("sketcheryCheckLogined");
+        EXPECT_EQ(check["userid"], userId);
+        EXPECT_EQ(check["encrypted_session"], "of " + cookie);
+        EXPECT_EQ(editor.evaluate("__SKETCHERY__.encrypted_session"), "of " + cookie);
+        EXPECT_EQ(editor.call("getFiles", {{"from", "0"}, {"count", "5"}})["result"], "ok");
+        EXPECT_EQ(server.requests(kListRoute).constLast().headers["cookie"], cookie);
+
+        // The same content again, in both ways, tells nobody anything.
+        rewrite(text, !byRename);
+        drainEvents();
+        rewrite(text, byRename);
+        drainEvents();
+        EXPECT_EQ(accountChanges.size(), known + 1);
+    }
+    EXPECT_EQ(loginChanges.size(), accountChanges.size());
 }

@@ -3,6 +3,7 @@
 #include "core/pages/kvireosketcherysubpage.h"
 #include "service/krenamedlg.h"
 
+#include <tsulite/app/kaccountsdkproxy.h>
 #include <vireohost/tabs/kvireotab.h>
 #include <vireohost/tabs/kvireotabmenu.h>
 #include <vireohost/window/kvireocentralarea.h>
@@ -130,6 +131,28 @@ TEST_F(DiagramTab, TellsTheApplicationThatOpenedItOnceWhenItCloses)
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0]["commandId"], "InsertSketchery_Mind");
     EXPECT_EQ(messages[0]["fileId"], "7");
+}
+
+TEST_F(DiagramTab, GivesTheApplicationNoSessionOfThePreviousUser)
+{
+    window()
+        ->centralArea()
+        ->addPage(KVireoPluginWidget::Tabra, {}, {})
+        ->newDocument({}, {}, KVireoPage::NoProxy, nullptr, {});
+    open(R"({"source": "tabra"})");
+    editor.call("sketcheryCheckLogined");
+    ASSERT_EQ(qobject_cast<KVireoSketcheryPage *>(page)->encryptedSession(), "the-session");
+
+    server.on("GET /api/v3/editor/sketchery/account", json("", 401));
+    setProfileValue("account.ini", "account/userid", "2002");
+    emit app->getAccountSDK()->currentAccountChanged();
+    ASSERT_TRUE(waitFor([&] { return events("fabel_sketchery_accounterror").size() == 2; }));
+    EXPECT_TRUE(tab->close());
+    ASSERT_TRUE(waitFor([&] { return !page; }));
+
+    const QList<QJsonObject> messages = shellCalls("notifyAppcenterMsg");
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0]["encryptedSession"], "");
 }
 
 TEST_F(DiagramTab, OfANewDiagramStaysWhenTheSaveDialogIsDismissed)

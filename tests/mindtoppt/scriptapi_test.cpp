@@ -2,6 +2,7 @@
 
 #include "core/services/filereplacement.h"
 
+#include <tsulite/app/kaccountsdkproxy.h>
 #include <tsulite/app/kloginservice.h>
 #include <zeb/dirs.h>
 #include <zeb/profile.h>
@@ -92,6 +93,15 @@ TEST_F(ConverterScript, NamesTheMindMapOnlyWhileTheUserIsSignedIn)
 
     delete app->loginService();
     EXPECT_EQ(page.call("getMindConvertPptInfo")["data"]["user_id"], "");
+}
+
+TEST_F(ConverterScript, GivesTheNextUserNoSessionOfThePreviousOne)
+{
+    setProfileValue("account.ini", "account/userid", "2002");
+    emit app->getAccountSDK()->currentAccountChanged();
+    const QJsonValue identity = page.call("getMindConvertPptInfo")["data"];
+    EXPECT_EQ(identity["user_id"], "2002");
+    EXPECT_EQ(identity["encryted_session"], "");
 }
 
 TEST_F(ConverterScript, ReplacesTheChosenFileAndHasItOpenedOnce)

@@ -52,10 +52,15 @@ TEST_F(Session, IsFetchedOnceAndThenServedFromMemory)
     EXPECT_FALSE(logText().contains("first-secret"));
 }
 
-TEST_F(Session, IsRefreshedAgainAndAgain)
+TEST_F(Session, IsRefreshedAgainAndAgainWhenAnAnswerOutlastsItsPeriod)
 {
-    zeb::KPluginsSettings().setValue(kIntervalSetting, 20);
+    zeb::KPluginsSettings().setValue(kIntervalSetting, 1);
+    Gate gate;
+    server.on(kRoute, heldBy(gate, sessionReply("first-secret")));
     manager->request();
+    ASSERT_TRUE(waitFor([&] { return !server.requests().isEmpty(); }));
+    server.on(kRoute, sessionReply("first-secret"));
+    gate.open();
     EXPECT_TRUE(waitFor([&] { return successes.size() >= 3; }));
 }
 
@@ -102,8 +107,10 @@ TEST_F(Session, IsForgottenAtOnceButFetchedOnlyWhenTheLoginHasSettled)
     ASSERT_TRUE(waitUntilIdle());
     setProfileValue("account.ini", "account/switching", true);
     changeAccount();
+    manager->request(); // As a page's login check would.
     ASSERT_TRUE(waitUntilIdle());
     EXPECT_EQ(session(), "");
+    EXPECT_EQ(server.requests().size(), 1);
 
     server.on(kRoute, sessionReply("second-secret"));
     setProfileValue("account.ini", "account/switching", false);

@@ -7,6 +7,7 @@
 #include <zeb/settings.h>
 
 #include <QDateTime>
+#include <QFile>
 #include <QMessageAuthenticationCode>
 
 #include <optional>
@@ -79,7 +80,21 @@ AccountInfo KAccount::info() const
 KAccountSdkProxy::KAccountSdkProxy(QObject *parent)
     : QObject(parent)
     , m_service(std::make_unique<AccountService>())
+    , m_state(readState())
 {
+    // First, so that whoever hears of a change finds it told already.
+    connect(this, &KAccountSdkProxy::currentAccountChanged, this,
+            [this] { m_state = readState(); });
+
+    // A file replaced by renaming another over it loses its watch, but its folder sees that.
+    if (zeb::profile::path().isEmpty())
+        return;
+    m_watcher.addPath(zeb::profile::path());
+    m_watcher.addPath(zeb::profile::path(kAccountFile));
+    connect(&m_watcher, &QFileSystemWatcher::fileChanged, this,
+            &KAccountSdkProxy::onAccountFileChanged);
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this,
+            &KAccountSdkProxy::onAccountFileChanged);
 }
 
 KAccountSdkProxy::~KAccountSdkProxy() = default;
@@ -99,6 +114,21 @@ void KAccountSdkProxy::logout()
 {
     zeb::profile::recordShellCall("logout", {});
     setLoggedIn(false);
+}
+
+KAccountSdkProxy::State KAccountSdkProxy::readState()
+{
+    return {KAccount().isLoggedIn(), KAccount().info().userId,
+            zeb::KProfileSettings(kAccountFile).text("account/cookie")};
+}
+
+void KAccountSdkProxy::onAccountFileChanged()
+{
+    const QString file = zeb::profile::path(kAccountFile);
+    if (!m_watcher.files().contains(file) && QFile::exists(file))
+        m_watcher.addPath(file);
+    if (readState() != m_state)
+        emit currentAccountChanged();
 }
 
 void KAccountSdkProxy::setLoggedIn(bool loggedIn)

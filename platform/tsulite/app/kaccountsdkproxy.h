@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFileSystemWatcher>
 #include <QNetworkCookie>
 #include <QObject>
 #include <QVariantMap>
@@ -49,7 +50,8 @@ public:
     virtual const ICookieSource *cookieSource() const = 0;
 };
 
-/// Signs the local account in and out.
+/// Signs the local account in and out, and tells when the account has changed, be it here or in
+/// "account.ini" by another program.
 class KAccountSdkProxy : public QObject
 {
     Q_OBJECT
@@ -66,13 +68,27 @@ public:
     void logout();
 
 signals:
+    /// Once for each change of the signed-in state, the user or the cookie.
     void currentAccountChanged();
 
 private:
+    /// What a change of the account is told by.
+    struct State
+    {
+        bool loggedIn = false;
+        QString userId;
+        QString cookie;
+        bool operator==(const State &) const = default;
+    };
+
+    static State readState();
     void setLoggedIn(bool loggedIn);
+    void onAccountFileChanged();
 
     KAccount m_account;
     std::unique_ptr<IAccountService> m_service;
+    State m_state; ///< As the listeners last heard of it.
+    QFileSystemWatcher m_watcher;
 };
 
 /// The account's cookies for an address, as far as the application has an account service.
