@@ -188,6 +188,8 @@ const Case kRequests[] = {
     {.file = L"\\x\\..\\\\{host}\\docs\\plan.txt"},
     {.file = L"\\\\?\\UNC\\{host}\\docs\\plan.txt"},
     {.file = L"\\??\\UNC\\{host}\\docs\\plan.txt"},
+
+    // A variable is found whatever the case of its name.
     {.file = L"%tabledocs%\\plan.txt", .launched = true},
 
     // The canonical form must fit into its buffer. A short form fits, and its long form, which
