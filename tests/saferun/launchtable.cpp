@@ -254,7 +254,9 @@ const Case kRequests[] = {
     {.file = L"{root}\\downloads\\evil.ms\u0131"},
 
     // Letter case does not matter, as on Windows.
-    {.file = L"{root}\\B\u00DCRO\\plan.txt", .launched = true, .opens = L"{root}\\B\u00FCro\\plan.txt"},
+    {.file = L"{root}\\B\u00DCRO\\plan.txt",
+     .launched = true,
+     .opens = L"{root}\\B\u00FCro\\plan.txt"},
     {.file = L"{ROOT}\\DOCS\\PLAN.TXT", .launched = true},
     {.file = L"{ROOT}\\SUITE\\6.0\\SUITE6\\ADDONS\\KIT\\LISTED.EXE", .launched = true},
     {.file = L"{ROOT}\\SUITE\\6.0\\SUITE6\\ADDONS\\KIT\\LISTED.EXE",
@@ -274,8 +276,7 @@ const wchar_t *const kRunningTypes[] = {
     // Explorer commands, whose icon is fetched from wherever it names
     L".scf",
     // installer patches, transforms and update packages; app packages and their installer's links
-    L".msp", L".mst", L".msu", L".appx", L".appxbundle", L".msix", L".msixbundle",
-    L".appinstaller",
+    L".msp", L".mst", L".msu", L".appx", L".appxbundle", L".msix", L".msixbundle", L".appinstaller",
     // programs deployed from a host
     L".appref-ms", L".application", L".xbap", L".jnlp",
     // shell objects that run what they hold: scraps, settings links, gadgets, troubleshooters
@@ -292,10 +293,9 @@ const wchar_t *const kRunningTypes[] = {
     // add-ins, printer exports with their drivers, dial-up sign-up files, mail store shortcuts
     L".xll", L".printerexport", L".ins", L".isp", L".xnk"};
 
-// Documents that open in their applications, written as "docs\opened" with the extension. The
-// empty extension stands for a file without one.
-const wchar_t *const kDocumentTypes[] = {L".txt", L".pdf", L".docx", L".svg", L".png", L".csv",
-                                         L".zip", L".cer", L".iso"};
+// Documents that open in their applications, written as "docs\opened" with the extension.
+const wchar_t *const kDocumentTypes[] = {L".txt", L".pdf", L".docx", L".svg", L".png",
+                                         L".csv", L".zip", L".cer",  L".iso"};
 
 std::wstring upperCase(std::wstring text)
 {
@@ -344,7 +344,8 @@ bool sameFile(std::string_view first, std::string_view second)
     const auto fold = [](char c) {
         return c == '/' ? '\\' : char(std::tolower(static_cast<unsigned char>(c)));
     };
-    return std::ranges::equal(first, second, [&fold](char a, char b) { return fold(a) == fold(b); });
+    return std::ranges::equal(first, second,
+                              [&fold](char a, char b) { return fold(a) == fold(b); });
 }
 
 class World
@@ -440,9 +441,10 @@ public:
         file(path(L"{root}\\docs\\plan.txt"), "plan");
         file(path(L"{root}\\docs\\%_k_Scenario_t_%.txt"), "plan");
         file(path(L"{root}\\docs\\go.url"), "[InternetShortcut]\r\nURL=file:///C:/\r\n");
-        file(path(L"{root}\\docs\\opened.url"),
-             "[InternetShortcut]\r\nURL=file:///" + utf8Of(path(L"{root}\\downloads\\evil.exe"))
-                 + "\r\n");
+        file(path(L"{root}\\docs\\opened.url"), "[InternetShortcut]\r\nURL=file:///"
+                                                    + utf8Of(path(L"{root}\\downloads\\evil.exe"))
+                                                    + "\r\n");
+        // The type decides, not what the file holds.
         for (const wchar_t *type : kRunningTypes)
             file(path(L"{root}\\docs\\opened") + type, "[Shell]\r\nCommand=2\r\n");
         for (const wchar_t *type : kDocumentTypes)
@@ -453,8 +455,8 @@ public:
         file(path(L"{root}\\downloads\\evil.\uFF42\uFF41\uFF54"), "@echo off\r\n");
         file(path(L"{root}\\downloads\\evil.ms\u0131"), "x");
         file(path(L"{root}\\downloads\\run.bat"), "@echo off\r\n");
-        for (const wchar_t *program :
-             {L"evil.exe", L"fake.txt", L"evil.xyz", L"evil", L"evil.exe.txt", L"evil.\uFF45\uFF58\uFF45"})
+        for (const wchar_t *program : {L"evil.exe", L"fake.txt", L"evil.xyz", L"evil",
+                                       L"evil.exe.txt", L"evil.\uFF45\uFF58\uFF45"})
             file(path(L"{root}\\downloads\\") + program, m_programs.at(Unlisted));
         file(path(L"{root}\\downloads\\stranger.exe"), m_programs.at(ForeignSigned));
         file(path(L"{root}\\suite\\6.0\\suite6\\addons\\kit\\listed.exe"), m_programs.at(Listed));
@@ -532,9 +534,9 @@ public:
         const size_t first = line.find('\t');
         const size_t second = line.find('\t', first + 1);
         if (second != line.npos)
-            outcome.started = Started{line.substr(0, first),
-                                      line.substr(first + 1, second - first - 1),
-                                      line.substr(second + 1)};
+            outcome.started =
+                Started{line.substr(0, first), line.substr(first + 1, second - first - 1),
+                        line.substr(second + 1)};
         return outcome;
     }
 
@@ -681,7 +683,8 @@ std::vector<std::string> failedCases(const std::wstring &root, const Programs &p
         opened.push_back(L"{root}\\docs\\opened" + std::wstring(type));
     std::vector<Case> requests(std::begin(kRequests), std::end(kRequests));
     for (size_t at = 0; at < opened.size(); ++at)
-        requests.push_back({.file = opened[at].c_str(), .launched = at >= std::size(kRunningTypes)});
+        requests.push_back(
+            {.file = opened[at].c_str(), .launched = at >= std::size(kRunningTypes)});
     for (const Case &request : requests) {
         if ((request.onlyOurLayer && platform != Platform::OurLayer)
             || (request.onlyRealWin32 && platform != Platform::RealWin32))
@@ -706,7 +709,8 @@ std::vector<std::string> failedCases(const std::wstring &root, const Programs &p
         const World::Outcome outcome = world.launch(request, request.launched);
         expect(outcome.launched, request.launched, what);
         if (outcome.launched && request.launched)
-            if (const std::string wrong = world.wrongStart(request, outcome, opener); !wrong.empty())
+            if (const std::string wrong = world.wrongStart(request, outcome, opener);
+                !wrong.empty())
                 failed.push_back(what + ": " + wrong);
     }
     return failed;

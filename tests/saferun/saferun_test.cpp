@@ -133,9 +133,10 @@ TEST_F(SafeLaunch, EachCaseOfTheTableGetsWindowsVerdict)
     ASSERT_TRUE(QDir().mkpath(scratchPath("table")));
     const std::wstring root = scratchPath("table").toStdWString();
     // Here the desktop opens documents and programs alike, and notes what it was given.
-    const QString opener = writeFile("table-bin/xdg-open", "#!/bin/sh\n"
-                                                           "record=$(printf %s \"$TABLE_RECORD\" | tr '\\\\' /)\n"
-                                                           "printf '%s\\t%s\\t%s\\n' \"$0\" \"$1\" \"$(pwd)\" >>\"$record\"\n");
+    const QString opener = writeFile(
+        "table-bin/xdg-open", "#!/bin/sh\n"
+                              "record=$(printf %s \"$TABLE_RECORD\" | tr '\\\\' /)\n"
+                              "printf '%s\\t%s\\t%s\\n' \"$0\" \"$1\" \"$(pwd)\" >>\"$record\"\n");
     QFile::setPermissions(opener, QFile::ReadOwner | QFile::ExeOwner);
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", QFileInfo(opener).path().toUtf8() + ':' + path);

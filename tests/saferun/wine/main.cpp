@@ -56,7 +56,8 @@ int wmain(int argc, wchar_t **argv)
                                 (classes + type + L"\\shell\\open\\command").c_str(), L"",
                                 L'"' + opener + L"\" \"%1\"");
 
-    const std::vector<std::string> failed = failedCases(root, programs, opener, Platform::RealWin32);
+    const std::vector<std::string> failed =
+        failedCases(root, programs, opener, Platform::RealWin32);
     for (const std::string &line : failed)
         std::printf("%s\n", line.c_str());
     std::printf("every case answered\n");
