@@ -6,6 +6,7 @@
 #include "saferun/targetchecks.h"
 
 #include <shlobj.h>
+#include <shlwapi.h>
 
 using namespace saferun;
 
@@ -92,6 +93,27 @@ std::wstring checkedTarget(const SHELLEXECUTEINFOW &request)
                : L"";
 }
 
+/// The folder that the program is to start in, checked as a target is, or nothing. A folder on a
+/// share would have Windows ask its host, offering the user's credentials, and a program look
+/// there for its libraries.
+std::wstring checkedFolder(const SHELLEXECUTEINFOW &request)
+{
+    if (!request.lpDirectory || !*request.lpDirectory)
+        return {};
+    const std::wstring folder = normalizeLaunchPath(request.lpDirectory);
+    return !folder.empty() && normalizeLaunchPath(folder) == folder && isAbsolutePath(folder)
+                   && isLocalFileName(folder) && PathIsDirectoryW(folder.c_str())
+               ? folder
+               : L"";
+}
+
+/// The class that Windows opens a document by: its extension's, or that of the unknown types.
+std::wstring documentClass(const std::wstring &target)
+{
+    const std::wstring extension = extensionOf(target);
+    return extension.empty() ? L"Unknown" : extension;
+}
+
 } // namespace
 
 BOOL safeShellExecute(const std::wstring &path)
@@ -115,11 +137,22 @@ BOOL guardletRunProcess(SHELLEXECUTEINFOW *request)
     const std::wstring target = checkedTarget(*request);
     if (target.empty())
         return FALSE;
-    // The shell gets the file that was checked, by its path: a list could name another.
+    // The shell gets the file that was checked, by its path: a list could name another, and a
+    // variable set after the check another file again.
     SHELLEXECUTEINFOW checked = *request;
-    checked.fMask &= ~SEE_MASK_INVOKEIDLIST;
+    checked.fMask &= ~(SEE_MASK_INVOKEIDLIST | SEE_MASK_DOENVSUBST);
     checked.lpIDList = nullptr;
     checked.lpFile = target.c_str();
+    const std::wstring folder = checkedFolder(*request);
+    checked.lpDirectory = folder.empty() ? nullptr : folder.c_str();
+    // A document opens by its type, as Windows opens it: a shell that would first try to run it
+    // as a program (Wine's does) runs no program that the checks did not pass.
+    const std::wstring documentType = documentClass(target);
+    if (!hasExeExtension(target)) {
+        checked.fMask = (checked.fMask & ~SEE_MASK_CLASSKEY) | SEE_MASK_CLASSNAME;
+        checked.lpClass = documentType.c_str();
+        checked.hkeyClass = nullptr;
+    }
 
     const LaunchScenario scenario(checked.lpFile, checked.lpParameters);
     const SandboxLaunchScope permission;

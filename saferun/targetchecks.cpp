@@ -136,6 +136,41 @@ std::string narrowExtensionOf(const std::wstring &path)
     return narrow;
 }
 
+/// Scripts, shortcuts, installers and everything else that runs code or reaches another host when
+/// the shell opens it. Written in lower case.
+constexpr std::string_view kBlockedExtensions[] = {
+    // clang-format off
+    ".vbs", ".js", ".jse", ".ws", ".wsc", ".wsf", ".wsh", ".hta", ".htc", ".hlp",
+    ".lnk", ".chm", ".html", ".htm", ".bat", ".cmd", ".cab", ".inf", ".msi", ".jar",
+    ".reg", ".scr", ".sct", ".ps1", ".ps1xml", ".ps2", ".ps2xml", ".psc1", ".psc2",
+    ".psd1", ".psdm1", ".py", ".pyc", ".pyo", ".pyw", ".pyz", ".pyzw", ".cpl",
+    ".vbe", ".com", ".ocx", ".sys", ".drv", ".pif", ".msc",
+    // An internet shortcut hands its address to the shell, which runs a program that it names
+    // or asks the host of a share for its file; a pinned site opens its address.
+    ".url", ".website",
+    // An Explorer command file runs its command, and asks whatever host its icon names.
+    ".scf",
+    // Installer patches and transforms, update packages, app packages and their installer's links.
+    ".msp", ".mst", ".msu", ".appx", ".appxbundle", ".msix", ".msixbundle", ".appinstaller",
+    // Programs deployed from a host, and started from there.
+    ".appref-ms", ".application", ".xbap", ".jnlp",
+    // Shell objects that run what they hold or name: scraps and their document shortcuts, settings
+    // links, gadgets and troubleshooting packs.
+    ".shb", ".shs", ".settingcontent-ms", ".gadget", ".diagcab",
+    // Libraries, search connectors and saved searches, whose locations may lie on another host.
+    ".library-ms", ".searchconnector-ms", ".search-ms",
+    // Themes, whose visual style and pictures may lie on another host, and whose style is code.
+    ".theme", ".themepack", ".deskthemepack",
+    // Scripts of the shells and interpreters that take them.
+    ".msh", ".msh1", ".msh2", ".mshxml", ".msh1xml", ".msh2xml", ".pl", ".ksh", ".csh", ".vb",
+    // Pages whose scripts the browser runs, as it runs those of ".html", and help document sets.
+    ".xhtml", ".xht", ".mht", ".mhtml", ".its",
+    // Spreadsheet add-ins, printer exports with their drivers, dial-up sign-up settings and mail
+    // folder shortcuts, which connect to their server.
+    ".xll", ".printerexport", ".ins", ".isp", ".xnk",
+    // clang-format on
+};
+
 bool isBlockedExtension(const std::wstring &path)
 {
     const std::string extension = narrowExtensionOf(path);
@@ -144,14 +179,7 @@ bool isBlockedExtension(const std::wstring &path)
             return std::tolower(static_cast<unsigned char>(a)) == b;
         });
     };
-    // clang-format off
-    return !extension.empty() && std::ranges::any_of(std::initializer_list<std::string_view>{
-        ".vbs", ".js", ".jse", ".ws", ".wsc", ".wsf", ".wsh", ".hta", ".htc", ".hlp",
-        ".lnk", ".chm", ".html", ".htm", ".bat", ".cmd", ".cab", ".inf", ".msi", ".jar",
-        ".reg", ".scr", ".sct", ".ps1", ".ps1xml", ".ps2", ".ps2xml", ".psc1", ".psc2",
-        ".psd1", ".psdm1", ".py", ".pyc", ".pyo", ".pyw", ".pyz", ".pyzw", ".cpl",
-        ".vbe", ".com", ".ocx", ".sys", ".drv", ".pif", ".msc"}, ignoringCase);
-    // clang-format on
+    return !extension.empty() && std::ranges::any_of(kBlockedExtensions, ignoringCase);
 }
 
 } // namespace

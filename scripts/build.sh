@@ -3,16 +3,23 @@
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
-# install_packages SECTION...: installs what is missing from those sections of packages.txt, as
-# root or through sudo. apt-get's own output goes to a log, named only when it fails.
-install_packages() {
-    local section package missing=() sudo=() log="$root/build/packages.log"
+# missing_packages SECTION...: the packages of those sections of packages.txt that are not
+# installed, one a line.
+missing_packages() {
+    local section package
     for section in "$@"; do
         for package in $(sed -n "/^\[$section\]/,/^\$/{/^[a-z]/p}" "$root/packages.txt"); do
             [[ $(dpkg-query -Wf '${db:Status-Status}' "$package" 2>/dev/null) == installed ]] ||
-                missing+=("$package")
+                echo "$package"
         done
     done
+}
+
+# install_packages SECTION...: installs what is missing from those sections of packages.txt, as
+# root or through sudo. apt-get's own output goes to a log, named only when it fails.
+install_packages() {
+    local missing=() sudo=() log="$root/build/packages.log"
+    mapfile -t missing < <(missing_packages "$@")
     ((${#missing[@]})) || return 0
 
     # sudo may ask for a password only where there is a terminal to type it in.
@@ -25,32 +32,41 @@ install_packages() {
     elif command -v sudo >/dev/null && { : </dev/tty; } 2>/dev/null; then
         sudo=(sudo)
         echo "Installing through sudo, which asks for your password, $what" >&2
-        sudo -v || cannot_install "${missing[@]}"
+        sudo -v || cannot_install
     else
-        cannot_install "${missing[@]}"
+        cannot_install
     fi
     mkdir -p "${log%/*}"
     : >"$log"
-    install_stage "updating the package lists" "$log" "${sudo[@]}" apt-get update
+    # By default a list that cannot be fetched is only a warning, and the installation would then
+    # fail for a package that it cannot find.
+    install_stage "updating the package lists" "$log" "${sudo[@]}" apt-get update --error-on=any
     install_stage "installing" "$log" "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
         apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
-# cannot_install PACKAGE...: stops with the one line that says what to run instead.
+# cannot_install: stops with the one line that says what to run instead. It names what every
+# command lacks, so that the next command does not stop again.
 cannot_install() {
+    local sections missing=()
+    sections=$(sed -n 's/^\[\([a-z]*\)\]$/\1/p' "$root/packages.txt")
+    # shellcheck disable=SC2086 # one section a word
+    mapfile -t missing < <(missing_packages $sections)
     echo "Missing Debian packages need root or sudo to install. As root, run:" \
-        "apt-get update && apt-get install --no-install-recommends $*" >&2
+        "apt-get update && apt-get install --no-install-recommends ${missing[*]}" >&2
     exit 1
 }
 
-# install_stage WHAT LOG COMMAND...: one line on the terminal, and all of the command's output in LOG.
+# install_stage WHAT LOG COMMAND...: one line on the terminal, and all of the command's output in
+# LOG. The first error is the cause; those after it follow from it.
 install_stage() {
-    local what=$1 log=$2 error
+    local what=$1 log=$2 start error
     shift 2
     echo "  $what" >&2
     echo "\$ $*" >>"$log"
+    start=$(wc -l <"$log")
     "$@" </dev/null >>"$log" 2>&1 && return
-    error=$(grep '^E: ' "$log" | tail -n 1)
+    error=$(tail -n +"$((start + 1))" "$log" | grep -m 1 '^E: ')
     echo "Failed ${error:+(${error#E: }) }while $what; the whole output is in $log" >&2
     exit 1
 }

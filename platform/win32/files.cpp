@@ -237,6 +237,12 @@ BOOL PathFileExistsW(LPCWSTR path)
     return fs::exists(toPosixPath(path), error);
 }
 
+BOOL PathIsDirectoryW(LPCWSTR path)
+{
+    std::error_code error;
+    return fs::is_directory(toPosixPath(path), error);
+}
+
 BOOL PathIsRelativeW(LPCWSTR path)
 {
     return !path || !(path[0] == L'\\' || (path[0] && path[1] == L':'));

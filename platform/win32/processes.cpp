@@ -56,12 +56,14 @@ HANDLE newToken(uid_t user)
     return toHandle(token);
 }
 
-void recordLaunch(const std::string &verb, const std::string &file)
+void recordLaunch(const std::string &verb, const std::string &file, const std::string &folder)
 {
     Json::Value record;
     record["call"] = "ShellExecuteExW";
     record["args"]["verb"] = verb;
     record["args"]["file"] = file;
+    if (!folder.empty())
+        record["args"]["directory"] = folder;
     Json::StreamWriterBuilder oneLine;
     oneLine["indentation"] = "";
     std::ofstream(profilePath("logs/shell.jsonl"), std::ios::app)
@@ -200,17 +202,35 @@ BOOL ShellExecuteExW(SHELLEXECUTEINFOW *request)
     const bool byList = (request->fMask & SEE_MASK_IDLIST) && request->lpIDList;
     if (byList && !SHGetPathFromIDListW(static_cast<PCIDLIST_ABSOLUTE>(request->lpIDList), listed))
         return FALSE;
-    const wchar_t *named = byList ? listed : request->lpFile;
+    const auto asGiven = [request](const wchar_t *text) -> std::wstring {
+        if (!text || !*text || !(request->fMask & SEE_MASK_DOENVSUBST))
+            return text ? text : L"";
+        std::wstring expanded(ExpandEnvironmentStringsW(text, nullptr, 0), L'\0');
+        ExpandEnvironmentStringsW(text, expanded.data(), DWORD(expanded.size()));
+        return expanded.c_str();
+    };
+    const std::wstring named = byList ? listed : asGiven(request->lpFile);
     // Only an absolute path cannot pass for an option.
-    std::string file = named && *named ? toPosixPath(named) : "";
+    std::string file = named.empty() ? "" : toPosixPath(named);
     if (!file.starts_with('/'))
         return FALSE;
-    recordLaunch(toUtf8(request->lpVerb ? request->lpVerb : L""), file);
+    const std::wstring directory = asGiven(request->lpDirectory);
+    const std::string folder = directory.empty() ? "" : toPosixPath(directory);
+    std::error_code error;
+    if (!folder.empty() && !std::filesystem::is_directory(folder, error))
+        return FALSE;
+    recordLaunch(toUtf8(request->lpVerb ? request->lpVerb : L""), file, folder);
 
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!folder.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     char program[] = "xdg-open";
     char *arguments[] = {program, file.data(), nullptr};
     pid_t child = 0;
-    if (posix_spawnp(&child, program, nullptr, nullptr, arguments, environ) != 0)
+    const int failed = posix_spawnp(&child, program, &actions, nullptr, arguments, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed)
         return FALSE;
     std::thread([child] { waitpid(child, nullptr, 0); }).detach();
     return TRUE;

@@ -12,10 +12,13 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
+#include <sstream>
 #include <thread>
 
 namespace launchtable {
@@ -68,6 +71,10 @@ struct Case
     const wchar_t *listed = nullptr; ///< the file of the list, for Target::ListOfOther
     const wchar_t *className = nullptr;
     const wchar_t *classKey = nullptr; ///< below the machine's "Software\Classes"
+    const wchar_t *parameters = nullptr;
+    const wchar_t *directory = nullptr;
+    const wchar_t *opens = nullptr;    ///< the document that reaches the opener, when not the file
+    const wchar_t *startsIn = nullptr; ///< the folder that the launched program starts in
     bool bySafeShellExecute = false;
     const char *onlyOurLayer = nullptr;  ///< why a real Win32 cannot judge the case
     const char *onlyRealWin32 = nullptr; ///< why our layer cannot
@@ -75,7 +82,8 @@ struct Case
 
 // The world's files that requests name. "evil.exe" is unsigned and unlisted, "fake.txt" is a
 // program too, "listed.exe" in the add-ons folder is listed, and "link.exe" in the add-ons folder
-// is a symbolic link to a stranger's signed program in the downloads.
+// is a symbolic link to a stranger's signed program in the downloads. A document that launches
+// must reach the opener, and by its own path.
 const Case kRequests[] = {
     {.file = L"{root}\\docs\\plan.txt", .launched = true},
     {.file = L"{root}\\suite\\6.0\\suite6\\addons\\kit\\listed.exe", .launched = true},
@@ -190,7 +198,50 @@ const Case kRequests[] = {
     {.file = L"\\??\\UNC\\{host}\\docs\\plan.txt"},
 
     // A variable is found whatever the case of its name.
-    {.file = L"%tabledocs%\\plan.txt", .launched = true},
+    {.file = L"%tabledocs%\\plan.txt", .launched = true, .opens = L"{root}\\docs\\plan.txt"},
+
+    // A program starts in the folder of the request only when that folder passes the checks of a
+    // path: on a share, Windows would offer the host the user's credentials, and a program would
+    // look for its libraries there.
+    {.file = L"{root}\\docs\\plan.txt",
+     .launched = true,
+     .directory = L"{root}\\downloads",
+     .startsIn = L"{root}\\downloads"},
+    {.file = L"{root}\\docs\\plan.txt",
+     .launched = true,
+     .directory = L"{share}\\downloads",
+     .startsIn = L"{root}\\docs"},
+    {.file = L"{root}\\docs\\plan.txt",
+     .launched = true,
+     .directory = L"{share/}/downloads",
+     .startsIn = L"{root}\\docs"},
+    {.file = L"{root}\\docs\\plan.txt",
+     .launched = true,
+     .mask = SEE_MASK_DOENVSUBST,
+     .directory = L"%TABLESHARE%\\downloads",
+     .startsIn = L"{root}\\docs"},
+    {.file = L"{root}\\suite\\6.0\\suite6\\addons\\kit\\listed.exe",
+     .launched = true,
+     .directory = L"{share}\\downloads",
+     .startsIn = L"{root}\\docs"},
+    {.file = L"{root}\\suite\\6.0\\suite6\\addons\\kit\\listed.exe",
+     .launched = true,
+     .directory = L"\\\\?\\UNC\\{host}\\downloads",
+     .startsIn = L"{root}\\docs"},
+
+    // The shell gets the path that was checked, and expands nothing in it again, even when the
+    // launch sets a variable that it names.
+    {.file = L"{root}\\docs\\%_k_Scenario_t_%.txt",
+     .launched = true,
+     .mask = SEE_MASK_DOENVSUBST,
+     .parameters = L"-User=1"},
+
+    // A program named as a document opens as a document, as Windows opens a file by its type.
+    {.file = L"{root}\\downloads\\fake.txt", .launched = true},
+    {.file = L"{root}\\downloads\\evil.xyz", .launched = true},
+    {.file = L"{root}\\downloads\\evil", .launched = true},
+    {.file = L"{root}\\downloads\\evil.exe.txt", .launched = true},
+    {.file = L"{root}\\downloads\\evil.\uFF45\uFF58\uFF45", .launched = true},
 
     // The canonical form must fit into its buffer. A short form fits, and its long form, which
     // the checks hand on, is too long for the shell.
@@ -203,7 +254,9 @@ const Case kRequests[] = {
     {.file = L"{root}\\downloads\\evil.ms\u0131"},
 
     // Letter case does not matter, as on Windows.
-    {.file = L"{root}\\B\u00DCRO\\plan.txt", .launched = true},
+    {.file = L"{root}\\B\u00DCRO\\plan.txt",
+     .launched = true,
+     .opens = L"{root}\\B\u00FCro\\plan.txt"},
     {.file = L"{ROOT}\\DOCS\\PLAN.TXT", .launched = true},
     {.file = L"{ROOT}\\SUITE\\6.0\\SUITE6\\ADDONS\\KIT\\LISTED.EXE", .launched = true},
     {.file = L"{ROOT}\\SUITE\\6.0\\SUITE6\\ADDONS\\KIT\\LISTED.EXE",
@@ -215,6 +268,35 @@ const Case kRequests[] = {
     {.file = L"{root}\\downloads\\link.exe"},
 };
 
+// Opening these runs code or reaches another host, so they are refused like programs. Each is
+// written as "docs\opened" with the extension; the letter case is as people write them.
+const wchar_t *const kRunningTypes[] = {
+    // internet shortcuts, whose address may name a program or a share; a pinned site
+    L".url", L".WEBSITE",
+    // Explorer commands, whose icon is fetched from wherever it names
+    L".scf",
+    // installer patches, transforms and update packages; app packages and their installer's links
+    L".msp", L".mst", L".msu", L".appx", L".appxbundle", L".msix", L".msixbundle", L".appinstaller",
+    // programs deployed from a host
+    L".appref-ms", L".application", L".xbap", L".jnlp",
+    // shell objects that run what they hold: scraps, settings links, gadgets, troubleshooters
+    L".shb", L".shs", L".settingcontent-ms", L".gadget", L".diagcab",
+    // locations, which may lie on another host
+    L".library-ms", L".searchConnector-ms", L".search-ms",
+    // themes, whose visual style and pictures may lie on another host
+    L".theme", L".themepack", L".deskthemepack",
+    // scripts for the shells and interpreters that take them
+    L".msh", L".msh1", L".msh2", L".mshxml", L".msh1xml", L".msh2xml", L".pl", L".ksh", L".csh",
+    L".vb",
+    // pages that the browser runs the scripts of, as it runs those of ".html"
+    L".xhtml", L".xht", L".mht", L".mhtml", L".its",
+    // add-ins, printer exports with their drivers, dial-up sign-up files, mail store shortcuts
+    L".xll", L".printerexport", L".ins", L".isp", L".xnk"};
+
+// Documents that open in their applications, written as "docs\opened" with the extension.
+const wchar_t *const kDocumentTypes[] = {L".txt", L".pdf", L".docx", L".svg", L".png",
+                                         L".csv", L".zip", L".cer",  L".iso"};
+
 std::wstring upperCase(std::wstring text)
 {
     std::ranges::transform(text, text.begin(), [](wchar_t c) { return std::towupper(c); });
@@ -225,6 +307,45 @@ void replaceAll(std::wstring &text, std::wstring_view from, const std::wstring &
 {
     for (size_t at = text.find(from); at != text.npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
+}
+
+std::string narrow(const std::wstring &text)
+{
+    std::string result;
+    for (const wchar_t c : text)
+        result += c < 0x80 ? char(c) : '?';
+    return result;
+}
+
+std::string utf8Of(const std::wstring &text)
+{
+    std::string utf8;
+    for (const wchar_t wide : text) {
+        const auto c = char32_t(wide);
+        const auto add = [&utf8](unsigned bits) { utf8 += char(bits); };
+        if (c < 0x80) {
+            add(c);
+        } else if (c < 0x800) {
+            add(0xC0 | (c >> 6));
+            add(0x80 | (c & 0x3F));
+        } else {
+            add(0xE0 | (c >> 12));
+            add(0x80 | ((c >> 6) & 0x3F));
+            add(0x80 | (c & 0x3F));
+        }
+    }
+    return utf8;
+}
+
+/// Two paths in UTF-8 that name the same file on Windows, as far as the table's names go: either
+/// separator, and letters in any case.
+bool sameFile(std::string_view first, std::string_view second)
+{
+    const auto fold = [](char c) {
+        return c == '/' ? '\\' : char(std::tolower(static_cast<unsigned char>(c)));
+    };
+    return std::ranges::equal(first, second,
+                              [&fold](char a, char b) { return fold(a) == fold(b); });
 }
 
 class World
@@ -275,22 +396,8 @@ public:
     static fs::path nativePath(std::wstring path)
     {
         std::ranges::replace(path, L'\\', wchar_t(fs::path::preferred_separator));
-        std::u8string utf8;
-        for (const wchar_t wide : path) {
-            const auto c = char32_t(wide);
-            const auto add = [&utf8](unsigned bits) { utf8 += char8_t(bits); };
-            if (c < 0x80) {
-                add(c);
-            } else if (c < 0x800) {
-                add(0xC0 | (c >> 6));
-                add(0x80 | (c & 0x3F));
-            } else {
-                add(0xE0 | (c >> 12));
-                add(0x80 | ((c >> 6) & 0x3F));
-                add(0x80 | (c & 0x3F));
-            }
-        }
-        return utf8;
+        const std::string utf8 = utf8Of(path);
+        return std::u8string(utf8.begin(), utf8.end());
     }
 
     /// A program that has just been launched may hold its file for a while.
@@ -312,14 +419,17 @@ public:
         return write(path(file), m_programs.at(program));
     }
 
-    /// What could not be built.
+    /// What could not be built, each file by its name.
     std::vector<std::string> build(Platform platform) const
     {
         using namespace saferun;
         std::vector<std::string> missing;
-        const auto need = [&missing](bool done, const char *what) {
+        const auto need = [&missing](bool done, const std::string &what) {
             if (!done)
-                missing.push_back(std::string("cannot ") + what);
+                missing.push_back("cannot " + what);
+        };
+        const auto file = [&need](const std::wstring &path, const std::string &bytes) {
+            need(write(path, bytes), "write " + narrow(path));
         };
         // The separator at the end of the install root is as an installer may write it.
         need(
@@ -327,43 +437,56 @@ public:
                            path(L"{root}\\suite\\6.0\\"))
                 && storeRegString(HKEY_LOCAL_MACHINE, kCommonKey, L"SignerNameAlt", L"Velmora Ltd"),
             "write the registry");
-        need(
-            writeProgram(L"{root}\\suite\\tsulaunch.exe", Signed)
-                && write(path(L"{root}\\docs\\plan.txt"), "plan")
-                && write(path(L"{root}\\docs\\go.url"), "[InternetShortcut]\r\nURL=file:///C:/\r\n")
-                && write(path(L"{root}\\B\u00FCro\\plan.txt"), "plan") && !m_long.empty()
-                && write(m_long, "plan")
-                && write(path(L"{root}\\downloads\\evil.\uFF42\uFF41\uFF54"), "@echo off\r\n")
-                && write(path(L"{root}\\downloads\\evil.ms\u0131"), "x")
-                && write(path(L"{root}\\downloads\\run.bat"), "@echo off\r\n")
-                && writeProgram(L"{root}\\downloads\\evil.exe", Unlisted)
-                && writeProgram(L"{root}\\downloads\\fake.txt", Unlisted)
-                && writeProgram(L"{root}\\downloads\\stranger.exe", ForeignSigned)
-                && writeProgram(L"{root}\\suite\\6.0\\suite6\\addons\\kit\\listed.exe", Listed),
-            "write the files");
+        need(!m_long.empty(), "make a long path below " + narrow(m_root));
+        file(path(L"{root}\\docs\\plan.txt"), "plan");
+        file(path(L"{root}\\docs\\%_k_Scenario_t_%.txt"), "plan");
+        file(path(L"{root}\\docs\\go.url"), "[InternetShortcut]\r\nURL=file:///C:/\r\n");
+        file(path(L"{root}\\docs\\opened.url"), "[InternetShortcut]\r\nURL=file:///"
+                                                    + utf8Of(path(L"{root}\\downloads\\evil.exe"))
+                                                    + "\r\n");
+        // The type decides, not what the file holds.
+        for (const wchar_t *type : kRunningTypes)
+            file(path(L"{root}\\docs\\opened") + type, "[Shell]\r\nCommand=2\r\n");
+        for (const wchar_t *type : kDocumentTypes)
+            file(path(L"{root}\\docs\\opened") + type, "plan");
+        file(path(L"{root}\\B\u00FCro\\plan.txt"), "plan");
+        if (!m_long.empty())
+            file(m_long, "plan");
+        file(path(L"{root}\\downloads\\evil.\uFF42\uFF41\uFF54"), "@echo off\r\n");
+        file(path(L"{root}\\downloads\\evil.ms\u0131"), "x");
+        file(path(L"{root}\\downloads\\run.bat"), "@echo off\r\n");
+        for (const wchar_t *program : {L"evil.exe", L"fake.txt", L"evil.xyz", L"evil",
+                                       L"evil.exe.txt", L"evil.\uFF45\uFF58\uFF45"})
+            file(path(L"{root}\\downloads\\") + program, m_programs.at(Unlisted));
+        file(path(L"{root}\\downloads\\stranger.exe"), m_programs.at(ForeignSigned));
+        file(path(L"{root}\\suite\\6.0\\suite6\\addons\\kit\\listed.exe"), m_programs.at(Listed));
+        file(path(L"{root}\\suite\\tsulaunch.exe"), m_programs.at(Signed));
         const auto digestOf = [this](Program program) {
             const std::wstring file = path(L"{root}\\digest.exe");
             return write(file, m_programs.at(program)) ? sha256HexOfFile(file) : "";
         };
-        need(write(path(L"{root}\\suite\\6.0\\suite6\\data\\verify_oem_hash.dat"),
-                   "tool.exe;" + digestOf(Listed) + "\r\n;" + digestOf(Unlisted) + "\r\n"),
-             "write the hash list");
+        file(path(L"{root}\\suite\\6.0\\suite6\\data\\verify_oem_hash.dat"),
+             "tool.exe;" + digestOf(Listed) + "\r\n;" + digestOf(Unlisted) + "\r\n");
 
         // Wine cannot make a symbolic link, so its runner finds them made.
         const auto link = [&need](const std::wstring &target, const std::wstring &at) {
             std::error_code error;
             fs::create_symlink(nativePath(target), nativePath(at), error);
-            need(!error || fs::exists(nativePath(at), error), "make a symbolic link");
+            if (!fs::exists(nativePath(at), error))
+                need(false, fs::exists(nativePath(target), error)
+                                ? "make a symbolic link at " + narrow(at)
+                                : "find " + narrow(target) + ", where " + narrow(at) + " leads");
         };
         link(path(L"{root}\\downloads\\stranger.exe"),
              path(L"{root}\\suite\\6.0\\suite6\\addons\\kit\\link.exe"));
         link(path(L"{root}\\suite\\6.0\\suite6\\addons\\kit\\listed.exe"),
              path(L"{root}\\downloads\\link.exe"));
         if (platform == Platform::OurLayer)
-            need(writeProgram(L"{root}\\downloads\\tool.exe:notes.txt", Unlisted),
-                 "write a stream");
+            file(path(L"{root}\\downloads\\tool.exe:notes.txt"), m_programs.at(Unlisted));
 
         std::error_code error;
+        fs::create_directories(nativePath(path(L"{root}\\records")), error);
+        need(!error, "make " + narrow(path(L"{root}\\records")));
         fs::current_path(nativePath(path(L"{root}\\docs")), error);
         need(!error, "enter the documents");
         need(SetEnvironmentVariableW(L"COMSPEC", path(L"{root}\\downloads\\evil.exe").c_str())
@@ -371,6 +494,71 @@ public:
                  && SetEnvironmentVariableW(L"TABLEDOCS", path(L"{root}\\docs").c_str()),
              "set the variables");
         return missing;
+    }
+
+    /// What a launch started, as it noted it.
+    struct Started
+    {
+        std::string program;
+        std::string file;
+        std::string folder;
+    };
+
+    struct Outcome
+    {
+        bool launched = false;
+        std::optional<Started> started; ///< none when nothing noted a start in time
+    };
+
+    /// With `awaitStart`, a launch waits until what it started has noted so.
+    Outcome launch(const Case &request, bool awaitStart) const
+    {
+        const std::wstring record = path(L"{root}\\records\\") + std::to_wstring(++m_launches);
+        SetEnvironmentVariableW(L"TABLE_RECORD", record.c_str());
+        Outcome outcome{.launched = launches(request), .started = {}};
+        if (!outcome.launched || !awaitStart)
+            return outcome;
+        // A start takes a fraction of a second; the limit only ends the wait for one that never
+        // comes.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        std::string line;
+        while (!line.ends_with('\n') && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::ostringstream bytes;
+            bytes << std::ifstream(nativePath(record), std::ios::binary).rdbuf();
+            line = std::move(bytes).str();
+        }
+        if (!line.ends_with('\n'))
+            return outcome;
+        line.pop_back();
+        const size_t first = line.find('\t');
+        const size_t second = line.find('\t', first + 1);
+        if (second != line.npos)
+            outcome.started =
+                Started{line.substr(0, first), line.substr(first + 1, second - first - 1),
+                        line.substr(second + 1)};
+        return outcome;
+    }
+
+    /// What is wrong with the start of a launch that Windows performs, or nothing.
+    std::string wrongStart(const Case &request, const Outcome &outcome,
+                           const std::wstring &opener) const
+    {
+        if (!outcome.started)
+            return "nothing noted that it started";
+        const Started &started = *outcome.started;
+        const std::wstring document = path(request.opens ? request.opens : request.file);
+        const std::string expected = utf8Of(document);
+        std::string wrong;
+        if (!sameFile(expected.substr(expected.size() - std::min<size_t>(expected.size(), 4)),
+                      ".exe")
+            && !(sameFile(started.program, utf8Of(opener)) && sameFile(started.file, expected)))
+            wrong = started.program + " started with \"" + started.file
+                    + "\", where the opener should have opened " + expected;
+        if (request.startsIn && !sameFile(started.folder, utf8Of(path(request.startsIn))))
+            wrong += (wrong.empty() ? "" : "; ") + std::string("it started in ") + started.folder
+                     + ", not in " + utf8Of(path(request.startsIn));
+        return wrong;
     }
 
     bool launches(const Case &request) const
@@ -390,12 +578,15 @@ public:
             RegCreateKeyExW(HKEY_LOCAL_MACHINE,
                             (L"Software\\Classes\\" + std::wstring(request.classKey)).c_str(), 0,
                             nullptr, 0, KEY_READ, nullptr, &classKey, nullptr);
+        const std::wstring directory = request.directory ? path(request.directory) : L"";
 
         SHELLEXECUTEINFOW launch{};
         launch.cbSize = sizeof launch;
         launch.fMask = request.mask;
         launch.lpVerb = request.verb;
         launch.lpFile = file.c_str();
+        launch.lpParameters = request.parameters;
+        launch.lpDirectory = request.directory ? directory.c_str() : nullptr;
         launch.lpIDList = list;
         launch.lpClass = request.className;
         launch.hkeyClass = classKey;
@@ -427,15 +618,8 @@ private:
     std::wstring m_long;
     std::wstring m_huge;
     const Programs &m_programs;
+    mutable int m_launches = 0;
 };
-
-std::string narrow(const std::wstring &text)
-{
-    std::string result;
-    for (const wchar_t c : text)
-        result += c < 0x80 ? char(c) : '?';
-    return result;
-}
 
 std::string verdict(bool launched)
 {
@@ -444,8 +628,24 @@ std::string verdict(bool launched)
 
 } // namespace
 
+std::vector<std::wstring> documentTypes()
+{
+    std::vector<std::wstring> types(std::begin(kDocumentTypes), std::end(kDocumentTypes));
+    for (const Case &request : kRequests) {
+        const std::wstring file(request.file);
+        size_t point = file.find_last_of(L".\\");
+        if (point != file.npos && file[point] == L'\\')
+            point = file.npos;
+        const std::wstring type = point == file.npos ? L"" : file.substr(point);
+        if (request.launched && !sameFile(narrow(type), ".exe")
+            && std::ranges::find(types, type) == types.end())
+            types.push_back(type);
+    }
+    return types;
+}
+
 std::vector<std::string> failedCases(const std::wstring &root, const Programs &programs,
-                                     Platform platform)
+                                     const std::wstring &opener, Platform platform)
 {
     constexpr const char *kNames[] = {"signed",  "tampered", "foreign-signed", "self-signed",
                                       "unnamed", "mailed",   "listed",         "unlisted"};
@@ -466,15 +666,26 @@ std::vector<std::string> failedCases(const std::wstring &root, const Programs &p
             if (program == SelfSigned && platform == Platform::RealWin32)
                 continue;
             if (!world.writeProgram(place.file, program)) {
-                failed.push_back("cannot write " + narrow(place.file));
+                failed.push_back("cannot write " + narrow(world.path(place.file)));
                 continue;
             }
             Case request{.file = place.file};
-            expect(world.launches(request), place.launched.contains(program),
+            expect(world.launch(request, false).launched, place.launched.contains(program),
                    kNames[program] + std::string(" ") + narrow(place.file));
         }
     }
-    for (const Case &request : kRequests) {
+
+    // Each type of the lists, as a document of the world, after the requests.
+    std::vector<std::wstring> opened;
+    for (const wchar_t *type : kRunningTypes)
+        opened.push_back(L"{root}\\docs\\opened" + std::wstring(type));
+    for (const wchar_t *type : kDocumentTypes)
+        opened.push_back(L"{root}\\docs\\opened" + std::wstring(type));
+    std::vector<Case> requests(std::begin(kRequests), std::end(kRequests));
+    for (size_t at = 0; at < opened.size(); ++at)
+        requests.push_back(
+            {.file = opened[at].c_str(), .launched = at >= std::size(kRunningTypes)});
+    for (const Case &request : requests) {
         if ((request.onlyOurLayer && platform != Platform::OurLayer)
             || (request.onlyRealWin32 && platform != Platform::RealWin32))
             continue;
@@ -491,7 +702,16 @@ std::vector<std::string> failedCases(const std::wstring &root, const Programs &p
             what += " class " + narrow(request.className);
         if (request.classKey)
             what += " class key " + narrow(request.classKey);
-        expect(world.launches(request), request.launched, what);
+        if (request.parameters)
+            what += " parameters " + narrow(request.parameters);
+        if (request.directory)
+            what += " in " + narrow(request.directory);
+        const World::Outcome outcome = world.launch(request, request.launched);
+        expect(outcome.launched, request.launched, what);
+        if (outcome.launched && request.launched)
+            if (const std::string wrong = world.wrongStart(request, outcome, opener);
+                !wrong.empty())
+                failed.push_back(what + ": " + wrong);
     }
     return failed;
 }

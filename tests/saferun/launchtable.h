@@ -25,10 +25,20 @@ enum class Platform { OurLayer, RealWin32 };
 /// The bytes of each program.
 using Programs = std::map<Program, std::string>;
 
+/// The extensions of the documents in the table, which the platform opens with the opener, as
+/// Windows would open them with their applications. The empty one stands for a file without an
+/// extension.
+std::vector<std::wstring> documentTypes();
+
 /// Builds the installation, the documents and the registry values below `root` (a folder that
 /// exists, in native form), runs every case that the platform can judge, and answers one line for
 /// each case whose verdict is not what Windows answers. The current folder becomes "docs".
+///
+/// Each launch has the variable TABLE_RECORD name a file of its own, in which whatever starts notes
+/// a line: its own path, the file that it was given and its current folder, separated by tabs, in
+/// UTF-8 (the sample programs do so). `opener` is the program that opens documents, by the path
+/// that it notes: a document that is launched must reach it, and nothing else may start.
 std::vector<std::string> failedCases(const std::wstring &root, const Programs &programs,
-                                     Platform platform);
+                                     const std::wstring &opener, Platform platform);
 
 } // namespace launchtable

@@ -132,11 +132,21 @@ TEST_F(SafeLaunch, EachCaseOfTheTableGetsWindowsVerdict)
         table[program] = programs[kind].toStdString();
     ASSERT_TRUE(QDir().mkpath(scratchPath("table")));
     const std::wstring root = scratchPath("table").toStdWString();
+    // Here the desktop opens documents and programs alike, and notes what it was given.
+    const QString opener = writeFile(
+        "table-bin/xdg-open", "#!/bin/sh\n"
+                              "record=$(printf %s \"$TABLE_RECORD\" | tr '\\\\' /)\n"
+                              "printf '%s\\t%s\\t%s\\n' \"$0\" \"$1\" \"$(pwd)\" >>\"$record\"\n");
+    QFile::setPermissions(opener, QFile::ReadOwner | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFileInfo(opener).path().toUtf8() + ':' + path);
     // Windows ignores the case of every letter, in whatever locale the process runs.
     const std::string locale = setlocale(LC_CTYPE, nullptr);
     setlocale(LC_CTYPE, "C");
-    const std::vector<std::string> failed = failedCases(root, table, Platform::OurLayer);
+    const std::vector<std::string> failed =
+        failedCases(root, table, opener.toStdWString(), Platform::OurLayer);
     setlocale(LC_CTYPE, locale.c_str());
+    qputenv("PATH", path);
     EXPECT_THAT(failed, testing::IsEmpty());
 }
 

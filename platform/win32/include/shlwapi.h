@@ -8,6 +8,7 @@ extern "C" {
 /// separators stay.
 BOOL PathCanonicalizeW(LPWSTR canonical, LPCWSTR path);
 BOOL PathFileExistsW(LPCWSTR path);
+BOOL PathIsDirectoryW(LPCWSTR path);
 /// False for a path that starts with a backslash or a drive ("C:plan.txt" too).
 BOOL PathIsRelativeW(LPCWSTR path);
 /// Compares whole components, ignoring letter case.

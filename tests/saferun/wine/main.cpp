@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 using namespace launchtable;
 
@@ -35,21 +36,28 @@ int wmain(int argc, wchar_t **argv)
         programs[program] = std::move(bytes).str();
     }
 
-    // Documents open with a program that ends at once, in place of an editor that needs a display.
+    // Documents open with a sample program, which notes what it was given and ends at once, in
+    // place of an application that needs a display. Windows opens a file without an extension
+    // by the class for unknown types.
     const std::wstring root = argv[1];
     const std::wstring opener = root + L"\\opener.exe";
     std::filesystem::create_directories(root);
     std::filesystem::copy_file(folder / "unlisted.exe", opener,
                                std::filesystem::copy_options::overwrite_existing);
-    // Look-alikes of blocked extensions open as text too, so that only the checks refuse them.
-    for (const wchar_t *extension : {L".txt", L".\uFF42\uFF41\uFF54", L".ms\u0131"})
+    const std::wstring classes = L"Software\\Classes\\";
+    std::vector<std::wstring> types = documentTypes();
+    // Look-alikes of blocked extensions open as documents too, so that only the checks refuse them.
+    types.insert(types.end(), {L".\uFF42\uFF41\uFF54", L".ms\u0131"});
+    for (const std::wstring &type : types)
+        if (!type.empty())
+            saferun::storeRegString(HKEY_LOCAL_MACHINE, (classes + type).c_str(), L"", L"txtfile");
+    for (const wchar_t *type : {L"txtfile", L"Unknown"})
         saferun::storeRegString(HKEY_LOCAL_MACHINE,
-                                (L"Software\\Classes\\" + std::wstring(extension)).c_str(), L"",
-                                L"txtfile");
-    saferun::storeRegString(HKEY_LOCAL_MACHINE, L"Software\\Classes\\txtfile\\shell\\open\\command",
-                            L"", L'"' + opener + L"\" \"%1\"");
+                                (classes + type + L"\\shell\\open\\command").c_str(), L"",
+                                L'"' + opener + L"\" \"%1\"");
 
-    const std::vector<std::string> failed = failedCases(root, programs, Platform::RealWin32);
+    const std::vector<std::string> failed =
+        failedCases(root, programs, opener, Platform::RealWin32);
     for (const std::string &line : failed)
         std::printf("%s\n", line.c_str());
     std::printf("every case answered\n");

@@ -13,6 +13,10 @@ rm -rf "$work"
 mkdir -p "$work/programs"
 cd "$work"
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine writes file names in the locale's character set, which must hold every name of the table,
+# and takes its code pages from the locale: the same one for every run, whatever the caller's.
+export LC_ALL=C.UTF-8
+unset LANGUAGE
 log=$work/wine.log
 
 # Wine's processes whose environment names this prefix.
