@@ -8,6 +8,7 @@
 #include "core/services/formencoding.h"
 #include "core/services/guardedcalls.h"
 #include "core/services/moduleidentity.h"
+#include "core/services/reporting.h"
 #include "core/services/serviceurls.h"
 #include "core/services/storemodules.h"
 #include "service/kencryptedsessionmgr.h"
@@ -216,6 +217,7 @@ QString KVireoSketcheryHelper::signAuthorization(const QVariantMap &fields)
     QStringList pairs;
     for (auto it = fields.begin(); it != fields.end(); ++it)
         pairs << it.key() + '=' + it.value().toString();
+    withholdInReports("the app", {zeb::secret("appId"), zeb::secret("appSecret")});
     const QByteArray digest = QMessageAuthenticationCode::hash(pairs.join('&').toLocal8Bit(),
                                                                zeb::secret("appSecret").toLatin1(),
                                                                QCryptographicHash::Sha256);
@@ -228,6 +230,7 @@ QString KVireoSketcheryHelper::signToken(const QVariantMap &fields)
     for (auto it = fields.begin(); it != fields.end(); ++it)
         text += percentEncoded(it.key()) + '=' + percentEncoded(it.value().toString());
     text += zeb::secret("previewTokenSalt");
+    withholdInReports("the preview salt", {zeb::secret("previewTokenSalt")});
     return md5Hex(md5Hex(text.toLocal8Bit()).mid(2, 16));
 }
 
