@@ -30,6 +30,12 @@ void setDownloadUrlWithCookies(KDownloadParams *params, QNetworkAccessManager::O
     withholdCookiesInReports(params->headers().value("Cookie"));
 }
 
+void withholdAccountCookies(const QString &url)
+{
+    KDownloadParams params;
+    setDownloadUrlWithCookies(&params, QNetworkAccessManager::GetOperation, url);
+}
+
 void attachAccountCookies(QNetworkCookieJar *jar, QNetworkRequest *request,
                           QNetworkAccessManager::Operation operation, const QString &url)
 {

@@ -121,4 +121,55 @@ TEST_F(Logs, HoldNoSecretInAnyForm)
     EXPECT_EQ(shellCalls("StartDetach").value(0)["arguments"].toArray().size(), 1);
 }
 
+TEST_F(Logs, WithholdWhatTheAddOnHoldsWhereverARefusalRepeatsIt)
+{
+    const QString cookie = accountCookie().section('=', 1);
+    const QString session = "S3SS/10N+V4LU3 x";
+    const QStringList secrets{cookie, session, "S3SS%2F10N%2BV4LU3%20x", R"(S3SS\/10N+V4LU3 x)",
+                              "T1CK3TB0DY"};
+    server.on("GET /api/v3/editor/sketchery/*",
+              json(R"({"msg": "cookie )" + cookie.toUtf8()
+                       + R"( is unknown", "for": "S3SS%2F10N%2BV4LU3%20x",
+                       "was": "S3SS\/10N+V4LU3 x"})",
+                   403));
+    server.on("GET /files/*", json(R"({"msg": "The ticket T1CK3TB0DY has expired"})", 403));
+
+    KEncryptedSessionMgr *sessions = KEncryptedSessionMgr::instance();
+    const QByteArray refusals[] = {"no account signs in with " + cookie.toUtf8(),
+                                   "session " + cookie.toUtf8() + " has expired",
+                                   R"({"auth":")" + cookie.toUtf8() + R"("})",
+                                   "quelm_sid&#61;" + cookie.toUtf8()};
+    for (const QByteArray &refusal : refusals) {
+        SCOPED_TRACE(refusal.toStdString());
+        server.on(kSessionRoute, json(refusal, 401));
+        const int earlier = int(logText().count("httpStatusCode: 401"));
+        sessions->request();
+        ASSERT_TRUE(waitFor([&] { return logText().count("httpStatusCode: 401") > earlier; }));
+        EXPECT_EQ(logsHolding(secrets), QStringList());
+    }
+    EXPECT_TRUE(logText().contains("content: no account signs in with (withheld)"));
+
+    server.on(kSessionRoute, json(R"({"encrypted_session": "S3SS\/10N+V4LU3 x"})"));
+    sessions->request();
+    ASSERT_TRUE(waitFor([&] {
+        QString held;
+        return sessions->getEncryptedSession(held);
+    }));
+    const int earlier = int(monitorRecords().size());
+    KVireoSketcheryHelper::instance()->requestEditorUrl("5", "7");
+    ASSERT_TRUE(waitForMonitorRecords(earlier + 1));
+    openView();
+    chooseInFileDialog(scratchPath("deck.pptx"));
+    EXPECT_EQ(
+        callWithCallback("download", {{"url", server.url("/files/deck.pptx?ticket=T1CK3TB0DY")},
+                                      {"showDialog", true},
+                                      {"filename", "deck.pptx"}})["result"],
+        "failed");
+
+    EXPECT_EQ(logsHolding(secrets), QStringList());
+    EXPECT_EQ(monitorRecords().constLast()["message"],
+              "url:" + server.url("/files/deck.pptx?ticket=")
+                  + R"(,msg:{"msg": "The ticket (withheld) has expired"})");
+}
+
 } // namespace
