@@ -35,47 +35,48 @@ void capInto(QString &text, int &budget)
     budget -= text.toUtf8().size();
 }
 
-/// The texts and the map of one report share the budget of a line, in order. They are cut before
-/// they are filtered, so that no more than that is ever read however much a caller hands over, and
-/// again after, since a value withheld can be longer than the value.
+/// The map's items within what is left of `budget`, the shortest first, so that a long one leaves
+/// the others whole.
+QMap<QString, QString> capItemsInto(const QMap<QString, QString> &map, int &budget)
+{
+    QList<std::pair<QString, QString>> items;
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
+        items.append({it.key(), it.value()});
+    std::stable_sort(items.begin(), items.end(), [](const auto &a, const auto &b) {
+        return a.first.size() + a.second.size() < b.first.size() + b.second.size();
+    });
+    QMap<QString, QString> capped;
+    for (auto &[key, value] : items) {
+        if (budget <= 0)
+            break;
+        capInto(key, budget);
+        capInto(value, budget);
+        capped.insert(key, value);
+    }
+    return capped;
+}
+
+/// The texts and the map of one report share the budget of a line, the texts in order. They are
+/// cut before they are filtered, so that no more than that is ever read however much a caller hands
+/// over, and again after, since a value withheld can be longer than the value.
 void makeReportable(const QList<QString *> &texts, QMap<QString, QString> *map = nullptr,
                     bool isSafe = false)
 {
     int before = kReportLimit;
     for (QString *text : texts)
         capInto(*text, before);
-    QMap<QString, QString> cut;
-    if (map) {
-        for (auto it = map->cbegin(); it != map->cend() && before > 0; ++it) {
-            QString key = it.key();
-            QString value = it.value();
-            capInto(key, before);
-            capInto(value, before);
-            cut.insert(key, value);
-        }
-    }
-    if (isSafe) {
-        if (map)
-            *map = cut;
+    if (map)
+        *map = capItemsInto(*map, before);
+    if (isSafe)
         return;
-    }
 
     int after = kReportLimit;
     for (QString *text : texts) {
         *text = safeForReport(*text);
         capInto(*text, after);
     }
-    if (map) {
-        const QMap<QString, QString> safe = safeForReport(cut);
-        map->clear();
-        for (auto it = safe.cbegin(); it != safe.cend() && after > 0; ++it) {
-            QString key = it.key();
-            QString value = it.value();
-            capInto(key, after);
-            capInto(value, after);
-            map->insert(key, value);
-        }
-    }
+    if (map)
+        *map = capItemsInto(safeForReport(*map), after);
 }
 
 QString reportable(QString text)

@@ -172,4 +172,18 @@ TEST_F(Logs, WithholdWhatTheAddOnHoldsWhereverARefusalRepeatsIt)
                   + R"(,msg:{"msg": "The ticket (withheld) has expired"})");
 }
 
+TEST_F(Logs, AnEventCarriesNoMoreThanALogLine)
+{
+    openView();
+    const QString name = "ticket=T1CK3T&" + QString(4 * 1024 * 1024, 'n');
+    EXPECT_EQ(editor.call(name), PageDriver::kRejected);
+
+    const QList<QByteArray> lines = readFile(zeb::profile::path("logs/events.jsonl")).split('\n');
+    ASSERT_GE(lines.size(), 1);
+    EXPECT_LE(lines[0].size(), 64 * 1024 + 200);
+    const QString method = events("vas_sk_blackcall").value(0)["method"].toString();
+    EXPECT_TRUE(method.startsWith("ticket=(withheld)&nnn"));
+    EXPECT_EQ(events("vas_sk_blackcall").value(0)["type"], "outwhitelist");
+}
+
 } // namespace
