@@ -7,6 +7,7 @@
 #include <vireohost/window/kvireocentralarea.h>
 #include <zeb/guardlet.h>
 #include <zeb/profile.h>
+#include <zeb/settings.h>
 
 #include <QDir>
 #include <QJsonArray>
@@ -170,6 +171,31 @@ TEST_F(Logs, WithholdWhatTheAddOnHoldsWhereverARefusalRepeatsIt)
     EXPECT_EQ(monitorRecords().constLast()["message"],
               "url:" + server.url("/files/deck.pptx?ticket=")
                   + R"(,msg:{"msg": "The ticket (withheld) has expired"})");
+}
+
+TEST_F(Logs, OfTheShellHoldNoSecretOfTheAddOnOrThePage)
+{
+    const QString session = "S3SS10NV4LU3";
+    server.on(kSessionRoute, json(R"({"encrypted_session": ")" + session.toUtf8() + R"("})"));
+    KEncryptedSessionMgr::instance()->request();
+    ASSERT_TRUE(waitFor([&] {
+        QString held;
+        return KEncryptedSessionMgr::instance()->getEncryptedSession(held);
+    }));
+    openView({}, window());
+    const QString appSecret = zeb::secret("appSecret");
+    for (const QString &url : {"https://h/share?s=" + session, "https://h/share?sid=" + session,
+                               "https://h/share#" + session, "https://h/s/" + session + "/view",
+                               "https://h/app/" + appSecret})
+        editor.call("common.util.innerOpenUrl", {{"url", url}});
+    editor.call("common.account.login", {{"password", "P4SSW0RD"}, {"appSecret", "4PPS3CR3T"}});
+
+    EXPECT_EQ(logsHolding({session, appSecret, "P4SSW0RD", "4PPS3CR3T"}), QStringList());
+    const QList<QJsonObject> opened = shellCalls("addBrowserPage");
+    ASSERT_EQ(opened.size(), 5);
+    EXPECT_EQ(opened[3]["url"], "https://h/s/(withheld)/view");
+    EXPECT_EQ(shellCalls("login").value(0),
+              (QJsonObject{{"password", "(withheld)"}, {"appSecret", "(withheld)"}}));
 }
 
 TEST_F(Logs, AnEventCarriesNoMoreThanALogLine)
