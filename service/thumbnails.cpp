@@ -217,10 +217,10 @@ QString KVireoSketcheryHelper::signAuthorization(const QVariantMap &fields)
     QStringList pairs;
     for (auto it = fields.begin(); it != fields.end(); ++it)
         pairs << it.key() + '=' + it.value().toString();
-    withholdInReports("the app", {zeb::secret("appId"), zeb::secret("appSecret")});
     const QByteArray digest = QMessageAuthenticationCode::hash(pairs.join('&').toLocal8Bit(),
                                                                zeb::secret("appSecret").toLatin1(),
                                                                QCryptographicHash::Sha256);
+    withholdInReports("the app", {zeb::secret("appId"), zeb::secret("appSecret"), digest.toHex()});
     return zeb::secret("appId") + ':' + digest.toHex();
 }
 
@@ -230,8 +230,9 @@ QString KVireoSketcheryHelper::signToken(const QVariantMap &fields)
     for (auto it = fields.begin(); it != fields.end(); ++it)
         text += percentEncoded(it.key()) + '=' + percentEncoded(it.value().toString());
     text += zeb::secret("previewTokenSalt");
-    withholdInReports("the preview salt", {zeb::secret("previewTokenSalt")});
-    return md5Hex(md5Hex(text.toLocal8Bit()).mid(2, 16));
+    const QString token = md5Hex(md5Hex(text.toLocal8Bit()).mid(2, 16));
+    withholdInReports("the preview token", {zeb::secret("previewTokenSalt"), token});
+    return token;
 }
 
 QByteArray KVireoSketcheryHelper::toCompactJson(const QVariantMap &fields)
