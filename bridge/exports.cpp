@@ -57,6 +57,7 @@ QNetworkRequest exportRequest(const QString &url)
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     // Only an uncompressed body can be held against the length that it announced.
     request.setRawHeader("Accept-Encoding", "identity");
+    withholdAddressValuesInReports(url);
     return request;
 }
 

@@ -5,6 +5,7 @@
 
 #include "bridge/scriptcalls.h"
 #include "core/services/account.h"
+#include "core/services/reporting.h"
 #include "core/services/serviceurls.h"
 
 #include <knetwork/inetworkmanager.h>
@@ -46,6 +47,10 @@ bool makeSignedRequest(INetworkRequest &request, const QString &method, const QS
         return false;
     request.setCookies(cookies);
     request.addHeaders(signature);
+    withholdAddressValuesInReports(url);
+    withholdInReports("the upload's signature", signature.values());
+    for (const QNetworkCookie &cookie : cookies)
+        withholdCookiesInReports(cookie.toRawForm(QNetworkCookie::NameAndValueOnly));
     return true;
 }
 

@@ -143,6 +143,7 @@ void KMindConvertPptJsApi::openTemplate(KxWebViewJSContext &context)
     }
 
     const QPointer<KMindConvertPptJsApi> self(this);
+    withholdAddressValuesInReports(url);
     m_taskId = KFabelResNetworkSDK::startDownload(
         {{url}, downloadTarget(url), getModuleName(), getModuleVersion(), kDownloadPriority},
         [self](const QString &taskId, const kfabelresnetwork::DownloadSuccessInfo &success) {

@@ -137,6 +137,7 @@ void KEncryptedSessionMgr::onAnswer(const QString &session, const QByteArray &bo
     if (!finishRequest())
         return;
     m_encryptedSession = session;
+    withholdInReports("the encrypted session", {session});
     m_responseData = body;
     if (session.isEmpty()) {
         logWarning(kTag, "m_encryptedSession.isEmpty() || m_responseData.isEmpty()");

@@ -1,5 +1,6 @@
 #include "service/sessionrequest.h"
 
+#include "core/services/accountcookies.h"
 #include "core/services/downloads.h"
 #include "core/services/moduleidentity.h"
 #include "core/services/reporting.h"
@@ -39,6 +40,7 @@ void Sketchery::requestEncryptedSession(const SessionCallback &onSuccess,
         onFail(failure);
     };
 
+    withholdAccountCookies(url);
     QVariantMap header = driveHeaders();
     header.insert("Origin", driveRootUrl());
     network->request(url,

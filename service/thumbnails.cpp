@@ -8,6 +8,7 @@
 #include "core/services/formencoding.h"
 #include "core/services/guardedcalls.h"
 #include "core/services/moduleidentity.h"
+#include "core/services/reporting.h"
 #include "core/services/serviceurls.h"
 #include "core/services/storemodules.h"
 #include "service/kencryptedsessionmgr.h"
@@ -219,6 +220,7 @@ QString KVireoSketcheryHelper::signAuthorization(const QVariantMap &fields)
     const QByteArray digest = QMessageAuthenticationCode::hash(pairs.join('&').toLocal8Bit(),
                                                                zeb::secret("appSecret").toLatin1(),
                                                                QCryptographicHash::Sha256);
+    withholdInReports("the app", {zeb::secret("appId"), zeb::secret("appSecret"), digest.toHex()});
     return zeb::secret("appId") + ':' + digest.toHex();
 }
 
@@ -228,7 +230,9 @@ QString KVireoSketcheryHelper::signToken(const QVariantMap &fields)
     for (auto it = fields.begin(); it != fields.end(); ++it)
         text += percentEncoded(it.key()) + '=' + percentEncoded(it.value().toString());
     text += zeb::secret("previewTokenSalt");
-    return md5Hex(md5Hex(text.toLocal8Bit()).mid(2, 16));
+    const QString token = md5Hex(md5Hex(text.toLocal8Bit()).mid(2, 16));
+    withholdInReports("the preview token", {zeb::secret("previewTokenSalt"), token});
+    return token;
 }
 
 QByteArray KVireoSketcheryHelper::toCompactJson(const QVariantMap &fields)

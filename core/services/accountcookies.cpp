@@ -1,8 +1,12 @@
 #include "core/services/accountcookies.h"
 
+#include "core/services/reporting.h"
 #include "core/services/storemodules.h"
 
 #include <kdownload/kdownloadparams.h>
+
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
 
 namespace {
 
@@ -20,8 +24,16 @@ void setDownloadUrlWithCookies(KDownloadParams *params, QNetworkAccessManager::O
     if (!params || url.isEmpty())
         return;
     params->setUrl(url);
+    withholdAddressValuesInReports(url);
     if (IKFabelCookies *cookies = cookieService())
         cookies->setDownloadCookies(params, cookies->methodName(operation), url);
+    withholdCookiesInReports(params->headers().value("Cookie"));
+}
+
+void withholdAccountCookies(const QString &url)
+{
+    KDownloadParams params;
+    setDownloadUrlWithCookies(&params, QNetworkAccessManager::GetOperation, url);
 }
 
 void attachAccountCookies(QNetworkCookieJar *jar, QNetworkRequest *request,
@@ -30,8 +42,12 @@ void attachAccountCookies(QNetworkCookieJar *jar, QNetworkRequest *request,
     IKFabelCookies *cookies = jar && request && !url.isEmpty() ? cookieService() : nullptr;
     if (!cookies)
         return;
+    withholdAddressValuesInReports(url);
     cookies->putAccountCookies(jar, url);
     cookies->setRequestCookies(*request, cookies->methodName(operation), url);
+    for (const QNetworkCookie &cookie : jar->cookiesForUrl(url))
+        withholdCookiesInReports(cookie.toRawForm(QNetworkCookie::NameAndValueOnly));
+    withholdCookiesInReports(request->rawHeader("Cookie"));
 }
 
 void attachRequestCookies(QNetworkCookieJar *jar, QNetworkRequest &request,

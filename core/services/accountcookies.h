@@ -11,6 +11,9 @@ class KDownloadParams;
 void setDownloadUrlWithCookies(KDownloadParams *params, QNetworkAccessManager::Operation operation,
                                const QString &url);
 
+/// Hands the account's cookies for `url` to reporting, for a request that another service makes.
+void withholdAccountCookies(const QString &url);
+
 /// Puts the account's cookies for `url` into the jar and onto the request.
 void attachAccountCookies(QNetworkCookieJar *jar, QNetworkRequest *request,
                           QNetworkAccessManager::Operation operation, const QString &url);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/services/reporting.h"
+
 #include <kdownload/kdownloadtask.h>
 #include <tsulite/app/kfabelresnetworksdk.h>
 
@@ -19,6 +21,7 @@ template<class Receiver, class OnSuccess, class OnError>
 RunningDownload startDownloadTask(const KDownloadParams &params, Receiver *receiver,
                                   OnSuccess onSuccess, OnError onError)
 {
+    withholdAddressValuesInReports(params.url());
     auto *task = new KDownloadTask(receiver);
     QObject::connect(task, &KDownloadTask::onSuccess, receiver, onSuccess);
     QObject::connect(task, &KDownloadTask::onError, receiver, onError);

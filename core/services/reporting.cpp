@@ -35,19 +35,69 @@ void capInto(QString &text, int &budget)
     budget -= text.toUtf8().size();
 }
 
-void postEvent(const QString &name, const EventParams &params, int category, int level,
-               double probability)
+/// The map's items within what is left of `budget`, the shortest first, so that a long one leaves
+/// the others whole.
+QMap<QString, QString> capItemsInto(const QMap<QString, QString> &map, int &budget)
 {
-    if (KDcInfoC *client = KDcInfoC::instance())
-        client->postGeneralEvent(safeForReport(name), safeForReport(params), category, level,
-                                 probability, true);
+    QList<std::pair<QString, QString>> items;
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
+        items.append({it.key(), it.value()});
+    std::stable_sort(items.begin(), items.end(), [](const auto &a, const auto &b) {
+        return a.first.size() + a.second.size() < b.first.size() + b.second.size();
+    });
+    QMap<QString, QString> capped;
+    for (auto &[key, value] : items) {
+        if (budget <= 0)
+            break;
+        capInto(key, budget);
+        capInto(value, budget);
+        capped.insert(key, value);
+    }
+    return capped;
 }
 
-/// Cut before and after: a text that is too long need not be read whole, and withholding a value
-/// can make it longer.
-QString reportable(const QString &text)
+/// The texts and the map of one report share the budget of a line, the texts in order. They are
+/// cut before they are filtered, so that no more than that is ever read however much a caller hands
+/// over, and again after, since a value withheld can be longer than the value.
+void makeReportable(const QList<QString *> &texts, QMap<QString, QString> *map = nullptr,
+                    bool isSafe = false)
 {
-    return cappedForReport(safeForReport(cappedForReport(text)));
+    int before = kReportLimit;
+    for (QString *text : texts)
+        capInto(*text, before);
+    if (map)
+        *map = capItemsInto(*map, before);
+    if (isSafe)
+        return;
+
+    int after = kReportLimit;
+    for (QString *text : texts) {
+        *text = safeForReport(*text);
+        capInto(*text, after);
+    }
+    if (map)
+        *map = capItemsInto(safeForReport(*map), after);
+}
+
+QString reportable(QString text)
+{
+    makeReportable({&text});
+    return text;
+}
+
+void postEvent(QString name, const EventParams &params, int category, int level, double probability)
+{
+    KDcInfoC *client = KDcInfoC::instance();
+    if (!client)
+        return;
+    QMap<QString, QString> ordered;
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        ordered.insert(it.key(), it.value());
+    makeReportable({&name}, &ordered);
+    EventParams safe;
+    for (auto it = ordered.cbegin(); it != ordered.cend(); ++it)
+        safe.insert(it.key(), it.value());
+    client->postGeneralEvent(name, safe, category, level, probability, true);
 }
 
 void writeLog(const QString &level, const QString &tag, const QString &message)
@@ -55,13 +105,47 @@ void writeLog(const QString &level, const QString &tag, const QString &message)
     KxLoggerLite::writeMsg(level, reportable(tag), reportable(message));
 }
 
-void reportError(const QString &category, const QString &message)
+void postMonitorRecord(SREMonitorRecord record, bool isSafe)
 {
-    logError(kModuleTag, category + ',' + message);
-    postSREMonitor({kModuleTag, category, message});
+    if (KDcInfoCDetail::isFirebasePlatform())
+        return;
+    static const SREMonitorPostFunction post = resolveSREMonitorPost();
+    if (!post)
+        return;
+    makeReportable(
+        {&record.module, &record.category, &record.message, &record.traceId, &record.scene},
+        &record.extra, isSafe);
+    post(&record);
+}
+
+/// The message is safe already: filtered again, the value of an address's last item would run on
+/// into what follows it.
+void reportError(const QString &category, const QString &safeMessage)
+{
+    KxLoggerLite::writeMsg(KxLoggerLite::Error(), kModuleTag,
+                           cappedForReport(category + ',' + safeMessage));
+    postMonitorRecord({kModuleTag, category, safeMessage}, true);
 }
 
 } // namespace
+
+void withholdInReports(const QString &holder, const QStringList &values)
+{
+    zeb::secrets::withholdValues(holder, values);
+}
+
+void withholdCookiesInReports(const QString &cookieHeader)
+{
+    for (const QString &cookie : cookieHeader.split(';', Qt::SkipEmptyParts)) {
+        const QString name = cookie.section('=', 0, 0).trimmed();
+        withholdInReports("cookie " + name, {cookie.section('=', 1).trimmed()});
+    }
+}
+
+void withholdAddressValuesInReports(const QString &address)
+{
+    zeb::secrets::withholdAddressValues(address);
+}
 
 void postPageEvent(const QString &name, const EventParams &params)
 {
@@ -111,42 +195,18 @@ SREMonitorPostFunction resolveSREMonitorPost()
 
 void postSREMonitor(SREMonitorRecord record)
 {
-    if (KDcInfoCDetail::isFirebasePlatform())
-        return;
-    static const SREMonitorPostFunction post = resolveSREMonitorPost();
-    if (!post)
-        return;
-
-    int budget = kReportLimit;
-    for (QString *text :
-         {&record.module, &record.category, &record.message, &record.traceId, &record.scene}) {
-        *text = safeForReport(cutToBytes(*text, budget));
-        capInto(*text, budget);
-    }
-    QMap<QString, QString> extra;
-    QMap<QString, QString> cutExtra;
-    for (auto it = record.extra.cbegin(); it != record.extra.cend(); ++it)
-        cutExtra.insert(cutToBytes(it.key(), kReportLimit), cutToBytes(it.value(), kReportLimit));
-    const QMap<QString, QString> safeExtra = safeForReport(cutExtra);
-    for (auto it = safeExtra.cbegin(); it != safeExtra.cend() && budget > 0; ++it) {
-        QString key = it.key();
-        QString value = it.value();
-        capInto(key, budget);
-        capInto(value, budget);
-        extra.insert(key, value);
-    }
-    record.extra = extra;
-    post(&record);
+    postMonitorRecord(std::move(record), false);
 }
 
 void reportFunctionError(const QString &message)
 {
-    reportError("function_error", message);
+    reportError("function_error", reportable(message));
 }
 
 void reportNetworkError(const QString &url, const QString &message)
 {
-    reportError("network_error", QString("url:%1,msg:%2").arg(url, message));
+    reportError("network_error",
+                QString("url:%1,msg:%2").arg(reportable(url), reportable(message)));
 }
 
 void monitorNetworkError(const QString &message)

@@ -1,21 +1,33 @@
 #pragma once
 
-#include "core/services/secretfilter.h"
-
 #include <appcasebox/sremonitor.h>
+#include <zeb/secretfilter.h>
 
 #include <QHash>
+#include <QStringList>
 
 // Every log line, monitor record and data-collection event of the add-on leaves through the
-// functions below, which pass all that it holds through `safeForReport`. `scripts/lint` refuses the
-// logger, the monitor and the data-collection client anywhere else.
+// functions below, which pass all that it holds through `safeForReport`. `scripts/lint` refuses
+// every other way of writing a message out.
+
+using zeb::secrets::namesSecret;
+using zeb::secrets::safeForReport;
+
+/// Whoever holds a secret hands it over here, and reports withhold it wherever it stands from then
+/// on: in place of the values that `holder` handed over before, all of them when `values` is empty.
+void withholdInReports(const QString &holder, const QStringList &values);
+/// The values of the cookies of a "Cookie" header, each withheld in place of its earlier value.
+void withholdCookiesInReports(const QString &cookieHeader);
+/// The values of the query and fragment items of an address that the add-on requests.
+void withholdAddressValuesInReports(const QString &address);
 
 /// The module's tag in the log, and its name in reports.
 inline constexpr char kModuleTag[] = "kvireosketchery";
 
 using EventParams = QHash<QString, QString>;
 
-/// Posts a data-collection event, safe. Without a data-collection client nothing is posted.
+/// Posts a data-collection event, safe and cut to the most that a log line carries. Without a
+/// data-collection client nothing is posted.
 void postPageEvent(const QString &name, const EventParams &params);
 /// Posts an event with the "component" filled in, and a copy when it asks for one.
 void postDataCollectEvent(const QString &name, EventParams params, int category = 0, int level = 0,

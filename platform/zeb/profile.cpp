@@ -1,10 +1,12 @@
 #include "zeb/profile.h"
 
+#include "zeb/secretfilter.h"
+#include "zeb/settings.h"
+
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QUuid>
@@ -121,30 +123,39 @@ QString path(const QString &relativePath)
 
 namespace {
 
-constexpr char kWithheld[] = "(withheld)";
+/// A log is written in parts of this size at most, and keeps this many parts before the current
+/// one: whatever a page writes, all of a log takes no more than their sum.
+constexpr qint64 kLogPartSize = 8 * 1024 * 1024;
+constexpr int kOlderLogParts = 3;
 
-bool namesSecret(const QString &name)
+/// The profile's own secrets go from its records, whoever hands them over.
+void withholdProfileSecrets()
 {
-    static const QRegularExpression secret("session|ticket|token|signature|cookie|^sig(n)?$",
-                                           QRegularExpression::CaseInsensitiveOption);
-    return secret.match(name).hasMatch();
+    QStringList cookies;
+    for (const QString &cookie : KProfileSettings("account.ini").text("account/cookie").split(';'))
+        cookies << cookie.section('=', 1).trimmed();
+    secrets::withholdValues("the profile's account", cookies);
+    secrets::withholdValues("the profile's secrets",
+                            {secret("appId"), secret("appSecret"), secret("previewTokenSalt")});
 }
+
+QVariantMap mapWithoutSecrets(const QVariantMap &values);
 
 QVariant valueWithoutSecrets(const QVariant &value)
 {
     switch (value.userType()) {
     case QMetaType::QString:
-        return withoutSecrets(value.toString());
+        return secrets::safeForReport(value.toString());
     case QMetaType::QVariantMap:
-        return withoutSecrets(value.toMap());
+        return mapWithoutSecrets(value.toMap());
     case QMetaType::QJsonObject:
-        return withoutSecrets(value.toJsonObject().toVariantMap());
+        return mapWithoutSecrets(value.toJsonObject().toVariantMap());
     case QMetaType::QJsonValue:
         return valueWithoutSecrets(value.toJsonValue().toVariant());
     case QMetaType::QStringList: {
         QStringList items = value.toStringList();
         for (QString &item : items)
-            item = withoutSecrets(item);
+            item = secrets::safeForReport(item);
         return items;
     }
     case QMetaType::QJsonArray:
@@ -160,39 +171,54 @@ QVariant valueWithoutSecrets(const QVariant &value)
     }
 }
 
-} // namespace
-
-QVariantMap withoutSecrets(const QVariantMap &values)
+QVariantMap mapWithoutSecrets(const QVariantMap &values)
 {
     QVariantMap result;
     for (auto it = values.begin(); it != values.end(); ++it) {
-        const bool isSecret = namesSecret(it.key()) && *it != "";
-        result.insert(it.key(), isSecret ? kWithheld : valueWithoutSecrets(*it));
+        const bool isSecret = secrets::namesSecret(it.key()) && *it != "";
+        result.insert(secrets::safeForReport(it.key()),
+                      isSecret ? secrets::kWithheld : valueWithoutSecrets(*it));
     }
     return result;
 }
 
+QString partPath(const QString &log, int part)
+{
+    return part == 0 ? log : QString("%1.%2").arg(log).arg(part);
+}
+
+/// The oldest part goes, and each of the others becomes one older.
+void rotate(const QString &log)
+{
+    QFile::remove(partPath(log, kOlderLogParts));
+    for (int part = kOlderLogParts - 1; part >= 0; --part)
+        QFile::rename(partPath(log, part), partPath(log, part + 1));
+}
+
+} // namespace
+
+QVariantMap withoutSecrets(const QVariantMap &values)
+{
+    withholdProfileSecrets();
+    return mapWithoutSecrets(values);
+}
+
 QString withoutSecrets(QString text)
 {
-    if (const QJsonDocument json = QJsonDocument::fromJson(text.toUtf8()); !json.isNull()) {
-        const QVariant values = json.toVariant();
-        const QVariant withheld = valueWithoutSecrets(values);
-        return withheld == values ? text
-                                  : QString::fromUtf8(QJsonDocument::fromVariant(withheld).toJson(
-                                      QJsonDocument::Compact));
-    }
-    // The value of a query item such as "encrypted_session=…" or "x-sign=…".
-    static const QRegularExpression queryItem(
-        R"((?:session|ticket|token|signature|cookie|\bsig|\bsign)\w*=\K[^&#\s"',]+)",
-        QRegularExpression::CaseInsensitiveOption);
-    return text.replace(queryItem, kWithheld);
+    withholdProfileSecrets();
+    return secrets::safeForReport(text);
 }
 
 void appendLog(const QString &fileName, const QByteArray &line)
 {
-    QFile log(path("logs/" + fileName));
+    const QString logPath = path("logs/" + fileName);
+    const QByteArray entry = line.left(int(kLogPartSize) - 1) + '\n';
+    if (const qint64 size = QFileInfo(logPath).size();
+        size > 0 && size + entry.size() > kLogPartSize)
+        rotate(logPath);
+    QFile log(logPath);
     if (log.open(QIODevice::Append | QIODevice::Unbuffered))
-        log.write(line + '\n');
+        log.write(entry);
 }
 
 void appendRecord(const QString &fileName, const QVariantMap &record)

@@ -18,13 +18,14 @@ bool open(const QString &directory, QString *error = nullptr);
 
 QString path(const QString &relativePath = {});
 
-/// The values with every session, ticket, token, signature and cookie left out, be it under a key,
-/// in JSON text (an object or an array) or in an address's query, within maps, lists, string lists
-/// and JSON objects and arrays at any depth. Only the fact that there was one remains.
+/// The values without their secrets, by the rules of `zeb::secrets::safeForReport` (the profile's
+/// account cookie and secrets included), within maps, lists, string lists and JSON objects and
+/// arrays at any depth. A value under a key that names a secret is withheld whole.
 QVariantMap withoutSecrets(const QVariantMap &values);
 QString withoutSecrets(QString text);
 
-/// Appends one line to a file in "logs" and flushes it.
+/// Appends one line to a file in "logs" and flushes it. A log that has grown too large is rotated:
+/// "name.1" is the part before the current one, and only the last few parts are kept.
 void appendLog(const QString &fileName, const QByteArray &line);
 void appendRecord(const QString &fileName, const QVariantMap &record);
 

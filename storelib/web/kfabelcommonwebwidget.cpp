@@ -54,6 +54,7 @@ void KFabelCommonWebWidget::load(const QString &url, const QString &name,
     m_profiler.start = m_loadStart;
     m_profiler.pageType = name;
     m_loadTimer.start(timeout);
+    withholdAddressValuesInReports(url);
     init(url, name, true, 0);
     m_profiler.loadStarted = now();
 }

@@ -7,6 +7,7 @@
 #include <vireohost/window/kvireocentralarea.h>
 #include <zeb/guardlet.h>
 #include <zeb/profile.h>
+#include <zeb/settings.h>
 
 #include <QDir>
 #include <QJsonArray>
@@ -119,6 +120,96 @@ TEST_F(Logs, HoldNoSecretInAnyForm)
     // What the records are about stays.
     EXPECT_TRUE(logText().contains("/templates/deck.pptx?ticket=&size= - server replied:"));
     EXPECT_EQ(shellCalls("StartDetach").value(0)["arguments"].toArray().size(), 1);
+}
+
+TEST_F(Logs, WithholdWhatTheAddOnHoldsWhereverARefusalRepeatsIt)
+{
+    const QString cookie = accountCookie().section('=', 1);
+    const QString session = "S3SS/10N+V4LU3 x";
+    const QStringList secrets{cookie, session, "S3SS%2F10N%2BV4LU3%20x", R"(S3SS\/10N+V4LU3 x)",
+                              "T1CK3TB0DY"};
+    server.on("GET /api/v3/editor/sketchery/*",
+              json(R"({"msg": "cookie )" + cookie.toUtf8()
+                       + R"( is unknown", "for": "S3SS%2F10N%2BV4LU3%20x",
+                       "was": "S3SS\/10N+V4LU3 x"})",
+                   403));
+    server.on("GET /files/*", json(R"({"msg": "The ticket T1CK3TB0DY has expired"})", 403));
+
+    KEncryptedSessionMgr *sessions = KEncryptedSessionMgr::instance();
+    const QByteArray refusals[] = {"no account signs in with " + cookie.toUtf8(),
+                                   "session " + cookie.toUtf8() + " has expired",
+                                   R"({"auth":")" + cookie.toUtf8() + R"("})",
+                                   "quelm_sid&#61;" + cookie.toUtf8()};
+    for (const QByteArray &refusal : refusals) {
+        SCOPED_TRACE(refusal.toStdString());
+        server.on(kSessionRoute, json(refusal, 401));
+        const int earlier = int(logText().count("httpStatusCode: 401"));
+        sessions->request();
+        ASSERT_TRUE(waitFor([&] { return logText().count("httpStatusCode: 401") > earlier; }));
+        EXPECT_EQ(logsHolding(secrets), QStringList());
+    }
+    EXPECT_TRUE(logText().contains("content: no account signs in with (withheld)"));
+
+    server.on(kSessionRoute, json(R"({"encrypted_session": "S3SS\/10N+V4LU3 x"})"));
+    sessions->request();
+    ASSERT_TRUE(waitFor([&] {
+        QString held;
+        return sessions->getEncryptedSession(held);
+    }));
+    const int earlier = int(monitorRecords().size());
+    KVireoSketcheryHelper::instance()->requestEditorUrl("5", "7");
+    ASSERT_TRUE(waitForMonitorRecords(earlier + 1));
+    openView();
+    chooseInFileDialog(scratchPath("deck.pptx"));
+    EXPECT_EQ(
+        callWithCallback("download", {{"url", server.url("/files/deck.pptx?ticket=T1CK3TB0DY")},
+                                      {"showDialog", true},
+                                      {"filename", "deck.pptx"}})["result"],
+        "failed");
+
+    EXPECT_EQ(logsHolding(secrets), QStringList());
+    EXPECT_EQ(monitorRecords().constLast()["message"],
+              "url:" + server.url("/files/deck.pptx?ticket=")
+                  + R"(,msg:{"msg": "The ticket (withheld) has expired"})");
+}
+
+TEST_F(Logs, OfTheShellHoldNoSecretOfTheAddOnOrThePage)
+{
+    const QString session = "S3SS10NV4LU3";
+    server.on(kSessionRoute, json(R"({"encrypted_session": ")" + session.toUtf8() + R"("})"));
+    KEncryptedSessionMgr::instance()->request();
+    ASSERT_TRUE(waitFor([&] {
+        QString held;
+        return KEncryptedSessionMgr::instance()->getEncryptedSession(held);
+    }));
+    openView({}, window());
+    const QString appSecret = zeb::secret("appSecret");
+    for (const QString &url : {"https://h/share?s=" + session, "https://h/share?sid=" + session,
+                               "https://h/share#" + session, "https://h/s/" + session + "/view",
+                               "https://h/app/" + appSecret})
+        editor.call("common.util.innerOpenUrl", {{"url", url}});
+    editor.call("common.account.login", {{"password", "P4SSW0RD"}, {"appSecret", "4PPS3CR3T"}});
+
+    EXPECT_EQ(logsHolding({session, appSecret, "P4SSW0RD", "4PPS3CR3T"}), QStringList());
+    const QList<QJsonObject> opened = shellCalls("addBrowserPage");
+    ASSERT_EQ(opened.size(), 5);
+    EXPECT_EQ(opened[3]["url"], "https://h/s/(withheld)/view");
+    EXPECT_EQ(shellCalls("login").value(0),
+              (QJsonObject{{"password", "(withheld)"}, {"appSecret", "(withheld)"}}));
+}
+
+TEST_F(Logs, AnEventCarriesNoMoreThanALogLine)
+{
+    openView();
+    const QString name = "ticket=T1CK3T&" + QString(4 * 1024 * 1024, 'n');
+    EXPECT_EQ(editor.call(name), PageDriver::kRejected);
+
+    const QList<QByteArray> lines = readFile(zeb::profile::path("logs/events.jsonl")).split('\n');
+    ASSERT_GE(lines.size(), 1);
+    EXPECT_LE(lines[0].size(), 64 * 1024 + 200);
+    const QString method = events("vas_sk_blackcall").value(0)["method"].toString();
+    EXPECT_TRUE(method.startsWith("ticket=(withheld)&nnn"));
+    EXPECT_EQ(events("vas_sk_blackcall").value(0)["type"], "outwhitelist");
 }
 
 } // namespace

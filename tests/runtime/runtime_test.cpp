@@ -40,6 +40,25 @@ TEST_F(Profile, AMessageCannotForgeALogLine)
     EXPECT_EQ(logText().count('\n'), 1);
 }
 
+TEST_F(Profile, KeepsALogWithinItsBoundHoweverMuchIsWritten)
+{
+    constexpr qint64 kPart = 8 * 1024 * 1024;
+    const QString text(60 * 1024, 'x');
+    for (int line = 0; line < 700; ++line) // About 41 MiB.
+        KxLoggerLite::writeInfo("page", QString("%1 %2").arg(line).arg(text));
+
+    // The current part and three older ones, each nearly full.
+    const QStringList parts = QDir(zeb::profile::path("logs")).entryList({"vireo.log*"});
+    EXPECT_EQ(parts, (QStringList{"vireo.log", "vireo.log.1", "vireo.log.2", "vireo.log.3"}));
+    for (const QString &older : parts.mid(1)) {
+        const qint64 size = QFileInfo(zeb::profile::path("logs/" + older)).size();
+        EXPECT_LE(size, kPart);
+        EXPECT_GT(size, kPart - 2 * text.size());
+    }
+    EXPECT_TRUE(logText().trimmed().split('\n').constLast().contains("[page] 699 xxx"));
+    EXPECT_TRUE(readFile(zeb::profile::path("logs/vireo.log.1")).endsWith("xx\n"));
+}
+
 TEST_F(Profile, PluginsAreInstalledOnDemandAndOnlyByPlainNames)
 {
     const QString name = "kwebmindconvertppt";

@@ -333,7 +333,7 @@ TEST_F(Window, NeitherLogsNorShowsASecret)
 
     EXPECT_EQ(shellCalls("notifyAppcenterMsg"), QList{object(R"json({"fileId": "7",
         "encryptedSession": "(withheld)", "Cookie": "(withheld)",
-        "url": "http://a/?encrypted_session=(withheld)&b=1&Ticket=(withheld)&x-sign=(withheld)#token=(withheld)"})json")});
+        "url": "http://a/?encrypted_session=&b=&Ticket=&x-sign=#token="})json")});
     EXPECT_EQ(shellCalls("commonFabelPageShowDetail").size(), 1);
     for (const QFileInfo &log : QDir(zeb::profile::path("logs")).entryInfoList(QDir::Files))
         EXPECT_FALSE(readFile(log.filePath()).contains("s3cret")) << qPrintable(log.fileName());

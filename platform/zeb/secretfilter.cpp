@@ -1,13 +1,20 @@
-#include "core/services/secretfilter.h"
+#include "zeb/secretfilter.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMutex>
 #include <QRegularExpression>
+#include <QSet>
+#include <QUrl>
+#include <QUrlQuery>
 
 #include <bit>
 #include <cctype>
+#include <deque>
 
+namespace zeb::secrets {
 namespace {
 
-constexpr char kWithheld[] = "(withheld)";
 /// How deep addresses within the paths of addresses are read. A path deeper than that is withheld.
 constexpr int kDeepestAddress = 8;
 
@@ -46,8 +53,10 @@ bool isNameChar(QChar c)
 class SecretFilter
 {
 public:
-    explicit SecretFilter(QStringView text, int depth = 0)
+    /// `knownAddresses`, the longest first, end where they end, whatever follows them.
+    explicit SecretFilter(QStringView text, const QStringList &knownAddresses = {}, int depth = 0)
         : m_text(text)
+        , m_knownAddresses(knownAddresses)
         , m_depth(depth)
     {
     }
@@ -57,6 +66,11 @@ public:
         int i = 0;
         while (i < size()) {
             if (addressPrefix(i).length > 0) {
+                if (const int known = knownAddressAt(i)) {
+                    m_out += SecretFilter(m_text.mid(i, known), {}, m_depth + 1).run();
+                    i += known;
+                    continue;
+                }
                 i = address(i);
             } else if (const int escape = escapeLength(i)) {
                 m_out += m_text.mid(i, escape);
@@ -86,6 +100,16 @@ private:
     };
 
     int size() const { return int(m_text.size()); }
+
+    int knownAddressAt(int i) const
+    {
+        const QStringView rest = m_text.mid(i);
+        for (const QString &address : m_knownAddresses) {
+            if (rest.startsWith(address))
+                return int(address.size());
+        }
+        return 0;
+    }
 
     QChar at(int i) const { return i < size() ? m_text[i] : QChar(); }
 
@@ -185,7 +209,8 @@ private:
         if (i >= size())
             return true;
         const QChar c = m_text[i];
-        if (c.unicode() < 0x20 || QStringView(u"\"'`<>,").contains(c))
+        // Commas and apostrophes stand unencoded in addresses.
+        if (c.unicode() < 0x20 || QStringView(u"\"`<>").contains(c))
             return true;
         if (c == '\\')
             return level > 0
@@ -279,6 +304,15 @@ private:
         return j;
     }
 
+    /// Where the items of a query or a fragment end. Blanks stand in them too, since Qt decodes
+    /// them in its error texts, up to Qt's own " - server replied: " after the address.
+    bool endsItemValues(int i, int level) const
+    {
+        if (level == 0 && at(i) == ' ')
+            return m_text.mid(i).startsWith(u" - server replied: ");
+        return endsAddress(i, level);
+    }
+
     /// Writes out the names of query or fragment items without their values.
     int itemNames(int i, int level, bool isQuery)
     {
@@ -289,7 +323,7 @@ private:
             if (!inValue)
                 m_out += nested(nameStart, j);
         };
-        while (!endsItems(j, level) && !(isQuery && delimiterAt(j, '#', level))) {
+        while (!endsItemValues(j, level) && !(isQuery && delimiterAt(j, '#', level))) {
             if (const int length = delimiterAt(j, '&', level)) {
                 writeName();
                 m_out += m_text.mid(j, length);
@@ -373,7 +407,7 @@ private:
         return size();
     }
 
-    int bareValueEnd(int i, bool isCookie) const
+    int bareValueEnd(int i, bool toLineEnd) const
     {
         int j = i;
         while (j < size()) {
@@ -382,7 +416,7 @@ private:
                 break;
             if (c == '\\' && !delimiterAt(j, '/', 0))
                 break;
-            if (!isCookie && (c.isSpace() || QStringView(u"&,;)]}").contains(c)))
+            if (!toLineEnd && (c.isSpace() || QStringView(u"&,;)]}").contains(c)))
                 break;
             ++j;
         }
@@ -419,7 +453,10 @@ private:
             const QString spelling = m_text.mid(j, quote).toString();
             withheld = spelling + kWithheld + spelling;
         } else {
-            valueEnd = bareValueEnd(valueStart, name.contains(u"cookie", Qt::CaseInsensitive));
+            // A cookie header holds several items, and an authorization a scheme and a credential.
+            static const QRegularExpression wholeLine("cookie|authori[sz]ation",
+                                                      QRegularExpression::CaseInsensitiveOption);
+            valueEnd = bareValueEnd(valueStart, wholeLine.match(name).hasMatch());
             const QStringView value = m_text.mid(valueStart, valueEnd - valueStart);
             if (value.isEmpty() || value == u"null" || value == u"true" || value == u"false")
                 return j; // Says only whether there is one.
@@ -437,14 +474,242 @@ private:
             return {};
         if (m_depth >= kDeepestAddress)
             return kWithheld;
-        return SecretFilter(m_text.mid(start, end - start), m_depth + 1).run();
+        return SecretFilter(m_text.mid(start, end - start), {}, m_depth + 1).run();
     }
 
     QStringView m_text;
+    const QStringList m_knownAddresses;
     const int m_depth;
     int m_escapeEnd = -1;
     QString m_out;
 };
+
+/// Stands for a held value until the other rules have run, so that they read a value withheld as
+/// one. A text that holds it already has it replaced first.
+constexpr QChar kHeldMark(0xFDD0);
+
+/// Shorter values cannot be told from the words and numbers that a report is made of.
+constexpr int kShortestHeld = 8;
+/// How many values of addresses, and values that their holders have replaced, are withheld.
+constexpr int kMostAddressValues = 512;
+
+QString lowerHexEscapes(QString encoded)
+{
+    for (int i = encoded.indexOf('%'); i >= 0 && i + 2 < encoded.size();
+         i = encoded.indexOf('%', i + 1)) {
+        encoded[i + 1] = encoded[i + 1].toLower();
+        encoded[i + 2] = encoded[i + 2].toLower();
+    }
+    return encoded;
+}
+
+/// The value as JSON writes it within a string, and as it writes it with every character that may
+/// be escaped escaped.
+QStringList jsonSpellings(const QString &value)
+{
+    const QString plain = QString::fromUtf8(
+        QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact).chopped(2).mid(2));
+    QString escaped;
+    for (const QChar c : plain) {
+        if (c == '/')
+            escaped += "\\/";
+        else if (c.unicode() < 0x80)
+            escaped += c;
+        else
+            escaped += QString("\\u%1").arg(c.unicode(), 4, 16, QChar('0'));
+    }
+    return {plain, escaped};
+}
+
+/// The ways in which a value may stand in a text: plain, percent-encoded, as a form writes it and
+/// escaped for JSON.
+QStringList spellingsOf(const QString &value)
+{
+    const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(value));
+    QStringList spellings{value, encoded, lowerHexEscapes(encoded)};
+    spellings << QString(encoded).replace("%20", "+");
+    spellings << jsonSpellings(value);
+    spellings.removeDuplicates();
+    return spellings;
+}
+
+/// The texts most recently added, each once.
+class RecentTexts
+{
+public:
+    /// False when it was there already.
+    bool add(const QString &text)
+    {
+        if (m_set.contains(text))
+            return false;
+        m_order.push_back(text);
+        m_set.insert(text);
+        if (int(m_order.size()) > kMostAddressValues) {
+            m_set.remove(m_order.front());
+            m_order.pop_front();
+        }
+        return true;
+    }
+
+    auto begin() const { return m_order.begin(); }
+    auto end() const { return m_order.end(); }
+
+private:
+    std::deque<QString> m_order;
+    QSet<QString> m_set;
+};
+
+/// The values that reports withhold wherever they stand, with an index by their first characters.
+class HeldValues
+{
+public:
+    static HeldValues &instance()
+    {
+        static HeldValues values;
+        return values;
+    }
+
+    /// What the holder held before stays among the recent values for a while: a late reply may
+    /// still repeat it.
+    void hold(const QString &holder, QStringList values)
+    {
+        values.erase(
+            std::remove_if(values.begin(), values.end(),
+                           [](const QString &value) { return value.size() < kShortestHeld; }),
+            values.end());
+        const QMutexLocker lock(&m_mutex);
+        const QStringList earlier = m_byHolder.value(holder);
+        if (earlier == values)
+            return;
+        if (values.isEmpty())
+            m_byHolder.remove(holder);
+        else
+            m_byHolder.insert(holder, values);
+        addRecent(earlier);
+        m_index.reset();
+    }
+
+    /// The address is known whole, with the values of its items.
+    void holdAddress(const QString &address, const QStringList &values)
+    {
+        const QUrl url(address);
+        QStringList spellings{address, url.toString(QUrl::FullyEncoded), url.toString()};
+        spellings.removeDuplicates();
+        const QMutexLocker lock(&m_mutex);
+        addRecent(values);
+        for (const QString &spelling : std::as_const(spellings)) {
+            if (m_addresses.add(spelling))
+                m_index.reset();
+        }
+    }
+
+    /// The text with each held value marked, and the known addresses as the marks leave them.
+    std::pair<QString, QStringList> marked(QString text)
+    {
+        text.replace(kHeldMark, QChar::ReplacementCharacter);
+        const QMutexLocker lock(&m_mutex);
+        const Index &index = currentIndex();
+        return {marked(index, text), index.knownAddresses};
+    }
+
+private:
+    struct Index
+    {
+        QSet<char16_t> firstCharacters;
+        QHash<QString, QStringList> byStart;
+        QStringList knownAddresses;
+    };
+
+    static QString marked(const Index &index, const QString &text)
+    {
+        if (index.byStart.isEmpty() || text.size() < kShortestHeld)
+            return text;
+        QString out;
+        int written = 0;
+        for (int i = 0; i + kShortestHeld <= text.size();) {
+            const QString *match = nullptr;
+            if (index.firstCharacters.contains(text[i].unicode())) {
+                const auto candidates = index.byStart.constFind(text.mid(i, kShortestHeld));
+                if (candidates != index.byStart.cend()) {
+                    for (const QString &spelling : *candidates) { // The longest first.
+                        if (QStringView(text).mid(i).startsWith(spelling)) {
+                            match = &spelling;
+                            break;
+                        }
+                    }
+                }
+            }
+            if (!match) {
+                ++i;
+                continue;
+            }
+            out += QStringView(text).mid(written, i - written);
+            out += kHeldMark;
+            i += int(match->size());
+            written = i;
+        }
+        if (written == 0)
+            return text;
+        out += QStringView(text).mid(written);
+        return out;
+    }
+
+    void addRecent(const QStringList &values)
+    {
+        for (const QString &value : values) {
+            if (value.size() >= kShortestHeld && m_recent.add(value))
+                m_index.reset();
+        }
+    }
+
+    const Index &currentIndex()
+    {
+        if (m_index)
+            return *m_index;
+        m_index = std::make_unique<Index>();
+        const auto add = [this](const QString &spelling) {
+            m_index->firstCharacters.insert(spelling[0].unicode());
+            QStringList &candidates = m_index->byStart[spelling.left(kShortestHeld)];
+            candidates << spelling;
+            std::sort(candidates.begin(), candidates.end(),
+                      [](const QString &a, const QString &b) { return a.size() > b.size(); });
+        };
+        const auto addValue = [&add](const QString &value) {
+            const QStringList spellings = spellingsOf(value);
+            std::for_each(spellings.begin(), spellings.end(), add);
+        };
+        for (const QStringList &values : std::as_const(m_byHolder))
+            std::for_each(values.begin(), values.end(), addValue);
+        std::for_each(m_recent.begin(), m_recent.end(), addValue);
+        for (const QString &address : m_addresses)
+            m_index->knownAddresses << marked(*m_index, address);
+        std::sort(m_index->knownAddresses.begin(), m_index->knownAddresses.end(),
+                  [](const QString &a, const QString &b) { return a.size() > b.size(); });
+        return *m_index;
+    }
+
+    QMutex m_mutex;
+    QHash<QString, QStringList> m_byHolder;
+    RecentTexts m_recent;
+    RecentTexts m_addresses;
+    std::unique_ptr<Index> m_index;
+};
+
+/// The values of the items of a query or a fragment, in the spellings of its address and decoded,
+/// and a fragment that is no list of items whole.
+QStringList itemValues(const QUrl &url)
+{
+    QStringList values;
+    for (const auto format : {QUrl::FullyEncoded, QUrl::PrettyDecoded, QUrl::FullyDecoded}) {
+        for (const auto &[name, value] : QUrlQuery(url.query(format)).queryItems(format))
+            values << value;
+        const QString fragment = url.fragment(format);
+        for (const QString &item : fragment.split('&'))
+            values << item.section('=', item.contains('=') ? 1 : 0);
+    }
+    values.removeDuplicates();
+    return values;
+}
 
 template<class Map>
 Map mapWithoutSecrets(const Map &map)
@@ -461,7 +726,8 @@ Map mapWithoutSecrets(const Map &map)
 
 QString safeForReport(const QString &text)
 {
-    return SecretFilter(text).run();
+    const auto [marked, knownAddresses] = HeldValues::instance().marked(text);
+    return SecretFilter(marked, knownAddresses).run().replace(kHeldMark, kWithheld);
 }
 
 QMap<QString, QString> safeForReport(const QMap<QString, QString> &map)
@@ -477,7 +743,22 @@ QHash<QString, QString> safeForReport(const QHash<QString, QString> &map)
 bool namesSecret(QStringView name)
 {
     static const QRegularExpression secret(
-        "session|ticket|token|signature|password|passwd|secret|cookie|(^|[-_.])(sig|sign|sid)$",
+        "session|ticket|token|signature|password|passwd|secret|cookie|authori[sz]ation|credential|"
+        "apikey|api_key|(^|[-_.])(sig|sign|sid|auth)$",
         QRegularExpression::CaseInsensitiveOption);
     return secret.match(name.toString()).hasMatch();
 }
+
+void withholdValues(const QString &holder, const QStringList &values)
+{
+    HeldValues::instance().hold(holder, values);
+}
+
+void withholdAddressValues(const QString &address)
+{
+    const QUrl url(address);
+    if (url.isValid() && !address.isEmpty())
+        HeldValues::instance().holdAddress(address, itemValues(url));
+}
+
+} // namespace zeb::secrets
