@@ -70,6 +70,10 @@ QNetworkAccessManager &KVireoSketcheryHelper::createNetwork(ReplyHandler handler
 void KVireoSketcheryHelper::renameFile(const QString &groupId, const QString &fileId,
                                        const QString &name)
 {
+    if (const QString refusal = nameRefusal(name); !refusal.isEmpty()) {
+        emit onRenameFailed(fileId, refusal, kInvalidName);
+        return;
+    }
     m_privateGroupId = groupId;
     if (!ensurePrivateGroup())
         return;

@@ -138,6 +138,8 @@ TEST_F(SaveDialog, StaysOpenAndSaysWhy)
     open();
     confirm("");
     EXPECT_EQ(toast(), KRenameDlg::tr("file name can not be empty"));
+    confirm("Plan\t2");
+    EXPECT_EQ(toast(), KVireoSketcheryHelper::tr("A name cannot hold control characters."));
     EXPECT_TRUE(sent().isEmpty());
 
     server.on("*", json(R"({"result": "denied", "msg": "<b>No</b>"})"));
