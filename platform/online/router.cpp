@@ -2,7 +2,6 @@
 
 #include <QJsonDocument>
 #include <QMap>
-#include <QUrl>
 
 #include <httplib.h>
 
