@@ -38,6 +38,15 @@ QString cleanedName(QString name)
     return name.replace(forbidden, "_");
 }
 
+/// Answers the call when the drive could not take the name.
+bool refusesName(KxWebViewJSContext &context, const QString &name)
+{
+    const QString refusal = nameRefusal(name);
+    if (!refusal.isEmpty())
+        answer(context, {{"result", kInvalidName}, {"description", refusal}});
+    return !refusal.isEmpty();
+}
+
 FormFields creationFields(const KxWebViewJSContext &context, const QString &groupId,
                           const QString &name)
 {
@@ -134,6 +143,8 @@ void KVireoSketcheryAPI::importFile(KxWebViewJSContext &context)
 
 bool KVireoSketcheryAPI::isReadyToCreate(ScriptMethod method, KxWebViewJSContext &context)
 {
+    if (refusesName(context, textArg(context, "name")))
+        return false;
     IKFabelAccountServices *account = getFabelAccountServices();
     if (account && account->isLoggedIn())
         return verifyGroupId({method, context});
@@ -230,6 +241,8 @@ void KVireoSketcheryAPI::rename(KxWebViewJSContext &context)
         answer(context, failed());
         return;
     }
+    if (refusesName(context, textArg(context, "fname")))
+        return;
     const QByteArray form =
         formBody({{"groupid", groupId}, {"fileid", fileId}, {"fname", textArg(context, "fname")}});
     const QNetworkRequest request =

@@ -142,20 +142,22 @@ void KMindConvertPptJsApi::openTemplate(KxWebViewJSContext &context)
         return;
     }
 
+    // Only the latest choice may reach the user's file.
+    cancelCurrentTask();
     const QPointer<KMindConvertPptJsApi> self(this);
     withholdAddressValuesInReports(url);
     m_taskId = KFabelResNetworkSDK::startDownload(
         {{url}, downloadTarget(url), getModuleName(), getModuleVersion(), kDownloadPriority},
         [self](const QString &taskId, const kfabelresnetwork::DownloadSuccessInfo &success) {
-            if (self)
+            if (self && self->isCurrentTask(taskId))
                 self->onTemplateDownloadSuccess(taskId, success.filePath);
         },
         [self](const QString &taskId, int percent) {
-            if (self)
+            if (self && self->isCurrentTask(taskId))
                 self->onTemplateDownloadProgress(taskId, percent);
         },
         [self](const QString &taskId, const DownloadFailInfo &failure) {
-            if (self)
+            if (self && self->isCurrentTask(taskId))
                 self->onTemplateDownloadError(taskId, failure);
         });
     replyResult(context, "ok", "success",
@@ -210,6 +212,12 @@ void KMindConvertPptJsApi::sendDownloadError(const QString &taskId, const Downlo
 void KMindConvertPptJsApi::cancelDownload(KxWebViewJSContext & /*context*/)
 {
     cancelCurrentTask();
+}
+
+/// A task that has been replaced or cancelled has nothing more to say.
+bool KMindConvertPptJsApi::isCurrentTask(const QString &taskId) const
+{
+    return !taskId.isEmpty() && taskId == m_taskId;
 }
 
 void KMindConvertPptJsApi::cancelCurrentTask()

@@ -51,9 +51,10 @@ private:
     void sendEvent(const QString &name, const QVariantMap &data);
     void sendOpenTemplateStatus(const QString &path);
     void sendDownloadError(const QString &taskId, const DownloadFailInfo &failure);
+    bool isCurrentTask(const QString &taskId) const;
     void cancelCurrentTask();
 
-    QString m_taskId; ///< Of the latest download, finished or not.
+    QString m_taskId; ///< Of the latest download, finished or not; empty once it is cancelled.
     QPointer<QWidget> m_host;
     QString m_savePath;
     MindMapIdentity m_mindMap;

@@ -43,6 +43,14 @@ tsulite::KxCommonJsApi *KMindConvertPptWebView::createJsApiObject(KxWebViewJsApi
     return api;
 }
 
+void KMindConvertPptWebView::onBrowserCreated()
+{
+    // Readiness belongs to a document: one that the page navigates to has not said it yet, and
+    // may not know the close button's event at all.
+    if (KxWebViewContainer *view = webViewContainer())
+        connect(view, &KxWebViewContainer::documentChanged, this, [this] { m_pageReady = false; });
+}
+
 QWidget *KMindConvertPptWebView::createWaitingWidget()
 {
     return new KWaitingWidget(KLiteStyle::dpiScaledSize(80, 88));

@@ -31,6 +31,7 @@ protected:
     void onWebViewWinMessage(qint64 window, uint message, quint64 parameter) override;
 
 protected slots:
+    void onBrowserCreated() override;
     void onBrowserException(int code) override;
 
 private slots:
@@ -39,7 +40,7 @@ private slots:
 
 private:
     bool m_showsErrorPage = false;
-    bool m_pageReady = false; ///< The page itself has said so.
+    bool m_pageReady = false; ///< The page on view has said so itself.
     QPointer<KMindConvertPptDlg> m_dialog;
     MindMapIdentity m_mindMap;
 };

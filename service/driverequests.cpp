@@ -6,6 +6,10 @@
 
 #include <tsulite/app/kcoreapplication.h>
 
+#include <QCoreApplication>
+
+#include <algorithm>
+
 namespace {
 
 constexpr char kUserAgent[] = "Mozilla/5.0 (Windows NT 10.0; WOW64) AppleWebKit/537.36 (KHTML, "
@@ -95,6 +99,16 @@ QString filePathUrl(const QString &groupId, const QString &fileId)
 QString editorUrl(const QString &groupId, const QString &fileId)
 {
     return urlWithIds("/api/v3/editor/sketchery/%2?groupid=%1", groupId, fileId);
+}
+
+QString nameRefusal(const QString &name)
+{
+    if (std::ranges::any_of(name, [](QChar c) { return c.category() == QChar::Other_Control; }))
+        return QCoreApplication::translate("KVireoSketcheryHelper",
+                                           "A name cannot hold control characters.");
+    if (!name.isValidUtf16())
+        return QCoreApplication::translate("KVireoSketcheryHelper", "This name is not valid text.");
+    return {};
 }
 
 QVariantMap driveHeaders()

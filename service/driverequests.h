@@ -24,6 +24,12 @@ QString groupFileUrl(const QString &groupId, const QString &fileId);
 QString filePathUrl(const QString &groupId, const QString &fileId);
 QString editorUrl(const QString &groupId, const QString &fileId);
 
+/// What the drive answers for a name that it cannot take.
+constexpr char kInvalidName[] = "invalidName";
+/// Why the drive cannot take `name`, or nothing when it can. A control character or a lone
+/// surrogate would arrive as another name, or as one of another kind of diagram.
+QString nameRefusal(const QString &name);
+
 /// "User-Agent", "X-Requested-With" and "Origin".
 QVariantMap driveHeaders();
 

@@ -15,6 +15,10 @@
 
 namespace {
 
+/// The save dialog cannot close before an answer, so every request gets one in the end.
+constexpr int kChangeTimeoutMs = 30000;
+constexpr char kNewName[] = "newName";
+
 struct Failure
 {
     QString message;
@@ -53,6 +57,15 @@ QVariantMap jsonHeaders()
     return {{"Content-Type", "application/json"}};
 }
 
+QNetworkRequest changeRequest(QNetworkAccessManager &network,
+                              QNetworkAccessManager::Operation operation, const QString &url,
+                              const QVariantMap &headers = {})
+{
+    QNetworkRequest request = driveRequest(network, operation, url, headers);
+    request.setTransferTimeout(kChangeTimeoutMs);
+    return request;
+}
+
 } // namespace
 
 /// A network manager for one request, which goes when its reply has been handled.
@@ -70,29 +83,37 @@ QNetworkAccessManager &KVireoSketcheryHelper::createNetwork(ReplyHandler handler
 void KVireoSketcheryHelper::renameFile(const QString &groupId, const QString &fileId,
                                        const QString &name)
 {
+    if (const QString refusal = nameRefusal(name); !refusal.isEmpty()) {
+        emit onRenameFailed(fileId, refusal, kInvalidName);
+        return;
+    }
     m_privateGroupId = groupId;
     if (!ensurePrivateGroup())
         return;
     auto &network = createNetwork(&KVireoSketcheryHelper::handleRenameReply, fileId);
-    network.put(
-        driveRequest(network, QNetworkAccessManager::PutOperation, groupFileUrl(groupId, fileId)),
+    QNetworkReply *reply = network.put(
+        changeRequest(network, QNetworkAccessManager::PutOperation, groupFileUrl(groupId, fileId)),
         formBody({{"groupid", groupId}, {"fileid", fileId}, {"fname", name}}));
+    reply->setProperty(kNewName, name);
 }
 
 void KVireoSketcheryHelper::handleRenameReply(QNetworkReply *reply, const QString &fileId)
 {
-    if (const auto failure = failureOf(*reply, "rename"))
+    if (const auto failure = failureOf(*reply, "rename")) {
         emit onRenameFailed(fileId, failure->message, failure->result);
-    else
-        emit onRenameSuccess(fileId, true);
+        return;
+    }
+    // A tab that stays open on the diagram shows the name that it has now.
+    emit updateSketcheryName(fileId, reply->property(kNewName).toString());
+    emit onRenameSuccess(fileId, true);
 }
 
 void KVireoSketcheryHelper::moveFiles(const QString &groupId, const QString &targetGroupId,
                                       const QString &targetParentId, const QString &fileId)
 {
     auto &network = createNetwork(&KVireoSketcheryHelper::handleMoveReply, fileId);
-    network.post(driveRequest(network, QNetworkAccessManager::PostOperation, moveFilesUrl(groupId),
-                              jsonHeaders()),
+    network.post(changeRequest(network, QNetworkAccessManager::PostOperation, moveFilesUrl(groupId),
+                               jsonHeaders()),
                  moveBody(groupId, targetGroupId, targetParentId, fileId));
 }
 
@@ -107,8 +128,8 @@ void KVireoSketcheryHelper::handleMoveReply(QNetworkReply *reply, const QString 
 void KVireoSketcheryHelper::deleteFile(const QString &groupId, const QString &fileId)
 {
     auto &network = createNetwork(&KVireoSketcheryHelper::handleDeleteReply, fileId);
-    network.deleteResource(driveRequest(network, QNetworkAccessManager::DeleteOperation,
-                                        groupFileUrl(groupId, fileId), jsonHeaders()));
+    network.deleteResource(changeRequest(network, QNetworkAccessManager::DeleteOperation,
+                                         groupFileUrl(groupId, fileId), jsonHeaders()));
 }
 
 void KVireoSketcheryHelper::handleDeleteReply(QNetworkReply *reply, const QString &fileId)

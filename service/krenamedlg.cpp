@@ -17,7 +17,10 @@
 namespace {
 
 constexpr char kResultEvent[] = "mindandflow_close_result";
+constexpr char kNameConflict[] = "fileNameConflict";
 constexpr int kFieldHeight = 32;
+/// A drive that finds every name taken is not asked without end.
+constexpr int kMostNumberedNames = 20;
 
 QLineEdit *createField(const QString &text)
 {
@@ -67,6 +70,7 @@ KRenameDlg::KRenameDlg(QWidget *parent, QString fileId, QString groupId, qint64 
     , m_companyId(companyId)
     , m_type(std::move(type))
     , m_fileName(std::move(fileName))
+    , m_driveName(m_fileName)
 {
     setObjectName("KRenameDlg");
     setFixedWidth(KLiteStyle::dpiScaled(480));
@@ -140,6 +144,8 @@ void KRenameDlg::onPathSelectBtnClick()
 
 void KRenameDlg::onLeftButtonClicked()
 {
+    if (m_request != Request::None) // The drive is still busy with the last confirmation.
+        return;
     postClick("confirm", isNameChanged());
     if (m_nameEdit->text().isEmpty()) {
         showFailure(tr("file name can not be empty"));
@@ -149,12 +155,9 @@ void KRenameDlg::onLeftButtonClicked()
     const QString chosenGroupId = m_pathEdit->property("groupId").toString();
     m_targetGroupId = chosenGroupId.isEmpty() ? m_groupId : chosenGroupId;
     m_targetParentId = m_pathEdit->property("parentId").toString();
-    if (isMoveNeeded()) {
-        KVireoSketcheryHelper::instance()->moveFiles(m_groupId, m_targetGroupId, m_targetParentId,
-                                                     m_fileId);
-    } else {
-        renameOrFinish();
-    }
+    m_chosenName = m_wantedName = m_nameEdit->text();
+    m_conflictIndex = 1;
+    takeNextStep();
 }
 
 bool KRenameDlg::isNameChanged() const
@@ -168,69 +171,110 @@ bool KRenameDlg::isMoveNeeded() const
            && (m_targetGroupId != m_groupId || m_targetParentId != m_parentId);
 }
 
+/// The move comes first, and the rename then happens in the chosen folder.
+void KRenameDlg::takeNextStep()
+{
+    if (isMoveNeeded())
+        requestMove();
+    else if (m_wantedName != m_driveName)
+        requestRename();
+    else
+        finish();
+}
+
+void KRenameDlg::requestMove()
+{
+    m_request = Request::Move;
+    KVireoSketcheryHelper::instance()->moveFiles(m_groupId, m_targetGroupId, m_targetParentId,
+                                                 m_fileId);
+}
+
+void KRenameDlg::requestRename()
+{
+    if (m_groupId.isEmpty()) { // The drive client would look for a group, and never answer.
+        fail(KVireoSketcheryHelper::tr("network error!"));
+        return;
+    }
+    m_request = Request::Rename;
+    const char *extension = m_type == "flow" ? ".skm" : ".skf";
+    KVireoSketcheryHelper::instance()->renameFile(m_groupId, m_fileId, m_wantedName + extension);
+}
+
+/// False when the numbers have run out.
+bool KRenameDlg::takeNextFreeName()
+{
+    if (m_conflictIndex > kMostNumberedNames)
+        return false;
+    m_wantedName = QString("%1(%2)").arg(m_chosenName, QString::number(m_conflictIndex++));
+    return true;
+}
+
+/// Whether this is the answer that the dialog waits for. The drive client answers every caller.
+bool KRenameDlg::isAwaiting(Request request, const QString &fileId)
+{
+    if (fileId != m_fileId || m_request != request)
+        return false;
+    m_request = Request::None;
+    return true;
+}
+
 void KRenameDlg::onMoveFileDone(const QString &fileId, bool /*ok*/)
 {
-    if (fileId != m_fileId)
+    if (!isAwaiting(Request::Move, fileId))
         return;
     m_groupId = m_targetGroupId;
     m_parentId = m_targetParentId;
     post(kResultEvent, {{"renameresult", "yes"}, {"moveresult", "yes"}});
     closeToast();
-    renameOrFinish();
+    takeNextStep();
 }
 
 void KRenameDlg::onMoveFileFailed(const QString &fileId, const QString &message,
                                   const QString &code)
 {
-    if (fileId != m_fileId)
+    if (!isAwaiting(Request::Move, fileId))
         return;
     post(kResultEvent, {{"renameresult", "yes"},
                         {"moveresult", "no"},
                         {"movefailcode", message},
                         {"renamefailcode", ""}});
-    showFailure(message, code);
-}
-
-void KRenameDlg::renameOrFinish()
-{
-    if (isNameChanged())
-        requestRename(m_nameEdit->text());
+    // A move keeps the name, which the chosen folder may hold already: the file takes its new
+    // name, or else a number, where it is, and then moves again.
+    if (code == kNameConflict && (m_wantedName != m_driveName || takeNextFreeName()))
+        requestRename();
     else
-        finish();
-}
-
-void KRenameDlg::requestRename(const QString &name)
-{
-    const char *extension = m_type == "flow" ? ".skm" : ".skf";
-    KVireoSketcheryHelper::instance()->renameFile(m_groupId, m_fileId, name + extension);
+        fail(message, code);
 }
 
 void KRenameDlg::onRenameSucess(const QString &fileId, bool /*ok*/)
 {
-    if (fileId != m_fileId)
+    if (!isAwaiting(Request::Rename, fileId))
         return;
+    m_driveName = m_wantedName;
     post(kResultEvent, {{"renameresult", "yes"}, {"moveresult", "nochange"}});
-    finish();
+    closeToast();
+    takeNextStep();
 }
 
 void KRenameDlg::onRenameFailed(const QString &fileId, const QString &message, const QString &code)
 {
-    if (fileId != m_fileId)
+    if (!isAwaiting(Request::Rename, fileId))
         return;
     post(kResultEvent, {{"renameresult", "no"},
                         {"moveresult", "no"},
                         {"movefailcode", ""},
                         {"renamefailcode", message}});
-    if (code == "fileNameConflict")
-        requestRename(m_nameEdit->text() + QString("(%1)").arg(m_conflictIndex++));
+    if (code == kNameConflict && takeNextFreeName())
+        requestRename();
     else
-        showFailure(message, code);
+        fail(message, code);
 }
 
 void KRenameDlg::onRightButtonClicked()
 {
-    if (!confirmDeletion())
+    if (m_request != Request::None || !confirmDeletion())
         return;
+    m_request = Request::Delete;
     KVireoSketcheryHelper::instance()->deleteFile(m_groupId, m_fileId);
     postClick("delete");
 }
@@ -252,7 +296,7 @@ bool KRenameDlg::confirmDeletion()
 
 void KRenameDlg::onDeleteFileDone(const QString &fileId, bool /*ok*/)
 {
-    if (fileId != m_fileId)
+    if (!isAwaiting(Request::Delete, fileId))
         return;
     KVireoSketcheryHelper::instance()->deleteRoamingRecord(m_fileId);
     finish();
@@ -260,19 +304,34 @@ void KRenameDlg::onDeleteFileDone(const QString &fileId, bool /*ok*/)
 
 void KRenameDlg::onDeleteFileFailed(const QString &fileId, const QString &message)
 {
-    if (fileId != m_fileId)
+    if (!isAwaiting(Request::Delete, fileId))
         return;
     post(kResultEvent, {{"renameresult", "nochange"},
                         {"moveresult", "nochange"},
                         {"deleteresult", "no"},
                         {"deletefailcode", message}});
-    showFailure(message);
+    fail(message);
 }
 
+/// Escape and the window's own close come here too.
 void KRenameDlg::onCloseButtonClicked()
 {
     postClick("close");
+    if (m_request != Request::None) {
+        // Until the drive has answered, nobody knows whether the tab still shows the diagram.
+        m_closeRequested = true;
+        return;
+    }
     KLiteContentDlg::onCloseButtonClicked();
+}
+
+/// A close that the user asked for meanwhile happens now, as nothing more is under way.
+void KRenameDlg::fail(const QString &message, const QString &code)
+{
+    if (m_closeRequested)
+        KLiteContentDlg::onCloseButtonClicked();
+    else
+        showFailure(message, code);
 }
 
 void KRenameDlg::finish()

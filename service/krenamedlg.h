@@ -11,7 +11,9 @@ class QLineEdit;
 
 /// Asks what is to become of a new diagram whose tab is closing: it is on the drive already, and
 /// can be kept, renamed, moved or deleted. `exec` ends with `LeftButton` once that is done, and
-/// with `CloseButton` when the user would rather go on editing.
+/// with `CloseButton` when the user would rather go on editing. While a request is under way the
+/// dialog waits for its outcome, even when asked to close, so that the tab never stays open on a
+/// diagram that has been deleted or renamed meanwhile.
 class KRenameDlg : public KLiteContentDlg
 {
     Q_OBJECT
@@ -36,13 +38,19 @@ private slots:
     void onDeleteFileFailed(const QString &fileId, const QString &message);
 
 private:
+    enum class Request { None, Move, Rename, Delete };
+
     QWidget *createContent();
     bool isNameChanged() const;
     bool isMoveNeeded() const;
-    void renameOrFinish();
-    void requestRename(const QString &name);
+    void takeNextStep();
+    void requestMove();
+    void requestRename();
+    bool takeNextFreeName();
+    bool isAwaiting(Request request, const QString &fileId);
     bool confirmDeletion();
     void finish();
+    void fail(const QString &message, const QString &code = {});
 
     void post(const QString &event, EventParams params = {}) const;
     void postClick(const QString &button, bool renamed = false) const;
@@ -62,6 +70,11 @@ private:
     QLineEdit *m_pathEdit = nullptr;
     QString m_type;
     QString m_fileName;
+    QString m_driveName;  ///< The name that the file has on the drive now.
+    QString m_chosenName; ///< As the user confirmed it: numbers after a conflict go on this.
+    QString m_wantedName; ///< The name that the file is to have.
     int m_conflictIndex = 1;
+    Request m_request = Request::None;
+    bool m_closeRequested = false;
     QPointer<KLiteToastWidget> m_toast;
 };

@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QDir>
 
+#include <algorithm>
+
 #include <sqlite3.h>
 
 namespace online {
@@ -29,10 +31,16 @@ Value onlyOne(const QList<Value> &found)
     return found.first();
 }
 
+/// A control character would be cut off or dropped on its way, and with it the extension that
+/// tells the diagram's kind.
 void checkName(const QString &name)
 {
     if (name.trimmed().isEmpty() || name.size() > 240)
         throw Refusal{400, "invalidName", "This name cannot be used."};
+    if (std::ranges::any_of(name, [](QChar c) { return c.category() == QChar::Other_Control; }))
+        throw Refusal{400, "invalidName", "A name cannot hold control characters."};
+    if (!name.isValidUtf16())
+        throw Refusal{400, "invalidName", "This name is not valid text."};
 }
 
 void bind(sqlite3_stmt *statement, int index, const QVariant &value)

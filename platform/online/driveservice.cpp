@@ -19,6 +19,16 @@ QJsonObject describe(const Entry &entry)
             {"thumbnail", entry.previewPath}};
 }
 
+/// Read as it came: decoding alone would turn bytes that are not UTF-8 into another name.
+QString nameField(const Request &request, const QByteArray &field)
+{
+    const QByteArray bytes = request.formBytes(field);
+    const QString name = QString::fromUtf8(bytes.constData(), bytes.size()); // A NUL included.
+    if (name.toUtf8() != bytes)
+        throw Refusal{400, "invalidName", "This name is not valid text."};
+    return name;
+}
+
 /// The first part of each address here is the group.
 qint64 groupOf(const Request &request)
 {
@@ -67,7 +77,7 @@ Reply listFiles(Drive &drive, const Request &request)
 Reply createFile(Drive &drive, const Request &request)
 {
     Entry entry{0, groupOf(request), request.formField("parentid").toLongLong(),
-                request.formField("name")};
+                nameField(request, "name")};
     const QString upload = request.formField("sketchery_def_temp_id");
     if (upload.isEmpty()) {
         entry.text =
@@ -83,7 +93,7 @@ Reply renameFile(Drive &drive, const Request &request)
 {
     Entry entry = addressedDiagram(drive, request);
     // The extension is the diagram's kind, which no rename changes.
-    QString name = request.formField("fname");
+    QString name = nameField(request, "fname");
     if (name.endsWith(".skm") || name.endsWith(".skf"))
         name.chop(4);
     entry.name = name.isEmpty() ? name : name + (entry.isMindMap() ? ".skf" : ".skm");

@@ -2,7 +2,6 @@
 
 #include <QJsonDocument>
 #include <QMap>
-#include <QUrl>
 
 #include <httplib.h>
 
@@ -94,9 +93,14 @@ QJsonObject Request::json() const
 
 QString Request::formField(const QByteArray &name) const
 {
+    return QString::fromUtf8(formBytes(name));
+}
+
+QByteArray Request::formBytes(const QByteArray &name) const
+{
     for (const QByteArray &field : body().split('&')) {
         if (field.startsWith(name + '='))
-            return QUrl::fromPercentEncoding(field.mid(name.size() + 1).replace('+', ' '));
+            return QByteArray::fromPercentEncoding(field.mid(name.size() + 1).replace('+', ' '));
     }
     return {};
 }

@@ -38,6 +38,8 @@ public:
     QByteArray body() const;
     QJsonObject json() const;
     QString formField(const QByteArray &name) const;
+    /// The field's bytes once they are percent-decoded, which need not be UTF-8.
+    QByteArray formBytes(const QByteArray &name) const;
     /// For a route of `Router::upload`. False when the transfer broke or `consume` refused.
     bool readBody(const std::function<bool(const QByteArray &chunk)> &consume) const;
 

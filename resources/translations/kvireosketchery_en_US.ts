@@ -111,6 +111,14 @@
         <source>network error!</source>
         <translation>The drive cannot be reached.</translation>
     </message>
+    <message>
+        <source>A name cannot hold control characters.</source>
+        <translation>A name cannot contain control characters.</translation>
+    </message>
+    <message>
+        <source>This name is not valid text.</source>
+        <translation>This name contains characters that are not valid text.</translation>
+    </message>
 </context>
 <context>
     <name>KVireoSketcheryPage</name>

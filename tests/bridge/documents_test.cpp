@@ -1,5 +1,7 @@
 #include "tests/bridge/bridgetest.h"
 
+#include "service/kvireosketcheryhelper.h"
+
 #include <vireohost/tabs/kvireosubpage.h>
 #include <vireohost/window/kvireocentralarea.h>
 
@@ -129,6 +131,36 @@ TEST_F(Documents, PassesOnWhatTheServiceAnswers)
         EXPECT_EQ(editor.call(method, {{"fileid", "7"}}), parsed(expected))
             << method << ' ' << reply.body.data();
     }
+}
+
+TEST_F(Documents, RefusesANameThatWouldArriveAsAnother)
+{
+    openEditor();
+    const QString control = KVireoSketcheryHelper::tr("A name cannot hold control characters.");
+    const QString broken = KVireoSketcheryHelper::tr("This name is not valid text.");
+    // As a page's script writes them: a lone surrogate cannot pass through QJsonObject.
+    const struct
+    {
+        const char *method, *key, *name;
+        QString reason;
+    } cases[] = {
+        {"rename", "fname", R"("\u0000x.skm")", control},
+        {"newFile", "name", R"("a\nb.skf")", control},
+        {"importFile", "name", R"("\u009b.skm")", control},
+        {"rename", "fname", R"("\ud800.skm")", broken},
+        {"newFile", "name", R"("x\udc00.skf")", broken},
+    };
+    for (const auto &[method, key, name, reason] : cases) {
+        editor.evaluate(QString("window.named = undefined; vireo.call('%1', {fileid: '7', %2: %3})"
+                                ".then(answer => { window.named = JSON.stringify(answer); })")
+                            .arg(method, key, name));
+        ASSERT_TRUE(editor.waitUntil("window.named !== undefined"));
+        EXPECT_EQ(parsed(editor.evaluate("window.named").toString().toUtf8()),
+                  QJsonObject({{"result", "invalidName"}, {"description", reason}}))
+            << method << ' ' << name;
+    }
+    EXPECT_TRUE(server.requests(kRenameRoute).isEmpty());
+    EXPECT_TRUE(server.requests(kCreateRoute).isEmpty());
 }
 
 TEST_F(Documents, AnIdThatNamesNoFileSendsNothing)

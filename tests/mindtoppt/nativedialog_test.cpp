@@ -111,6 +111,25 @@ TEST_F(NativeDialog, DoesNotAskAPageThatHasFailedSinceItWasReady)
     EXPECT_TRUE(waitUntilClosed());
 }
 
+TEST_F(NativeDialog, AsksOnlyADocumentThatHasSaidItIsReady)
+{
+    server.on("GET /mindline-to-ppt/v1/*", html());
+    openReadyPage();
+    page.view()->load(server.url("/mindline-to-ppt/v1/next"));
+    ASSERT_TRUE(page.waitForPage("/v1/next"));
+    page.listen("closeWindowBtnClicked");
+    page.call("webLoadFinish");
+    clickCloseButton();
+    page.waitForCallback("closeWindowBtnClicked");
+    ASSERT_TRUE(dialog && dialog->isVisible());
+
+    // This one says nothing, and would not hear the button either.
+    page.view()->load(server.url("/mindline-to-ppt/v1/last"));
+    ASSERT_TRUE(page.waitForPage("/v1/last"));
+    clickCloseButton();
+    EXPECT_TRUE(waitUntilClosed());
+}
+
 TEST_F(NativeDialog, ClosesOnEscapeAlone)
 {
     openReadyPage();

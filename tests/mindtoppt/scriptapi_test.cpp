@@ -229,21 +229,22 @@ TEST_F(ConverterScript, DownloadsOnlyIntoItsOwnFolder)
     EXPECT_FALSE(filesBeside(zeb::dirs::downloadTemplates()).contains("out"));
 }
 
-TEST_F(ConverterScript, NeverMixesTwoDownloadsOfOneName)
+TEST_F(ConverterScript, PutsOnlyTheLatestChoiceInTheFile)
 {
     saveAs(target);
-    Gate first;
-    startHeldDownload(first);
+    Gate earlier;
+    startHeldDownload(earlier);
+    Gate latest;
+    startHeldDownload(latest, "/other/deck.pptx", QByteArray(1000, 'o'));
+    // The earlier download of the same name is gone with its bytes.
+    EXPECT_EQ(downloads().size(), 1);
 
-    Gate second;
-    startHeldDownload(second, "/other/deck.pptx", QByteArray(1000, 'o'));
-
-    first.open();
+    latest.open();
     EXPECT_EQ(event(0)["name"], "downloadSuccess");
-    EXPECT_EQ(readFile(target), kPresentation);
-    second.open();
-    EXPECT_EQ(event(2)["name"], "downloadSuccess");
+    EXPECT_EQ(event(1)["name"], "openTemplateStatus");
+    earlier.open();
     EXPECT_EQ(readFile(target), QByteArray(1000, 'o'));
+    EXPECT_EQ(opened, QStringList{target});
 }
 
 TEST_F(ConverterScript, DropsADownloadThatIsCancelledOrWhoseDialogCloses)
@@ -254,17 +255,19 @@ TEST_F(ConverterScript, DropsADownloadThatIsCancelledOrWhoseDialogCloses)
     EXPECT_EQ(downloads().size(), 1);
     EXPECT_TRUE(page.call("cancelDownload").isNull());
     EXPECT_TRUE(downloads().isEmpty());
+    gate.open();
+    EXPECT_EQ(outcomeOf(server.url("/files/next.pptx"))["name"], "downloadSuccess");
+    EXPECT_EQ(readFile(target), kPresentation);
+    EXPECT_EQ(opened, QStringList{target});
 
-    // Only the latest download is cancelled. The earlier one ends with nobody to tell.
-    startHeldDownload(gate, "/held/earlier.pptx");
-    startHeldDownload(gate, "/held/latest.pptx");
+    Gate closing;
+    startHeldDownload(closing, "/held/earlier.pptx");
+    startHeldDownload(closing, "/held/latest.pptx");
     page.start("closeDialog");
     ASSERT_TRUE(waitUntilClosed());
-    gate.open();
-    EXPECT_TRUE(
-        waitFor([] { return downloads() == QStringList{"MindConvertToPpt/earlier.pptx"}; }));
-    EXPECT_EQ(readFile(target), "old");
-    EXPECT_TRUE(opened.isEmpty());
+    closing.open();
+    EXPECT_EQ(downloads(), QStringList{"MindConvertToPpt/next.pptx"});
+    EXPECT_EQ(opened, QStringList{target});
 }
 
 TEST_F(ConverterScript, SurvivesItsDialogClosingWhileTheUserChoosesAFile)

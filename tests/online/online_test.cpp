@@ -73,6 +73,29 @@ TEST_F(Online, RefuseARequestWithoutItsProof)
     EXPECT_EQ(asUser("GET", "/api/v3/groups/200/files")["result"], "notGroupMember");
 }
 
+TEST_F(Online, RefuseANameThatWouldBecomeAnother)
+{
+    const char *control = "A name cannot hold control characters.";
+    const char *broken = "This name is not valid text.";
+    const std::tuple<const char *, const char *, QByteArray, const char *> cases[] = {
+        {"PUT", "/api/v3/groups/100/files/1", "fname=%00x.skm", control},
+        {"PUT", "/api/v3/groups/100/files/1", "fname=a%0Ab", control},
+        {"PUT", "/api/v3/groups/100/files/1", "fname=%C2%9B.skm", control},
+        {"PUT", "/api/v3/groups/100/files/1", "fname=%ED%A0%80.skm", broken},
+        {"PUT", "/api/v3/groups/100/files/1", "fname=%FFx.skm", broken},
+        {"POST", "/api/v3/groups/100/files/new_empty", "name=%01.skf", control},
+        {"POST", "/api/v3/groups/100/files/new_empty", "name=%C3.skf", broken},
+    };
+    for (const auto &[method, path, form, message] : cases) {
+        EXPECT_EQ(asUser(method, path, form),
+                  QJsonObject({{"result", "invalidName"}, {"msg", message}}))
+            << form.data();
+    }
+    const QJsonObject files = asUser("GET", "/api/v3/groups/100/files");
+    EXPECT_EQ(files["files"].toArray().size(), 2);
+    EXPECT_EQ(asUser("GET", "/api/v3/groups/100/files/1")["fname"], "Release process.skm");
+}
+
 TEST_F(Online, KeepTheLatestTextAcrossARestart)
 {
     write("later", kLater + 1);

@@ -171,8 +171,8 @@ TEST_F(Drive, RenamesMovesAndDeletes)
 {
     server.on("*", json("{}"));
     change("5", "7");
-    EXPECT_THAT(answers(),
-                UnorderedElementsAre("renamed|7|true", "moved|7|true", "deleted|7|true"));
+    EXPECT_THAT(answers(), UnorderedElementsAre("name|7|R&D=100%+ %2 é.skm", "renamed|7|true",
+                                                "moved|7|true", "deleted|7|true"));
 
     const QMap<QString, QString> form{
         {"groupid", "5"}, {"fileid", "7"}, {"fname", "R&D=100%+ %2 é.skm"}};
@@ -185,6 +185,10 @@ TEST_F(Drive, RenamesMovesAndDeletes)
         EXPECT_EQ(request.headers["cookie"], accountCookie());
         EXPECT_EQ(request.headers["origin"], server.url());
     }
+
+    drive->renameFile("5", "7", QString("Plan") + QChar(0xd800) + ".skm");
+    EXPECT_THAT(answers(), ElementsAre("not renamed|7|This name is not valid text.|invalidName"));
+    EXPECT_EQ(server.requests("PUT *").size(), 1);
 }
 
 TEST_F(Drive, NeverCallsAFailedChangeASuccess)

@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -49,10 +50,16 @@ protected:
     void askToDelete(const std::function<void(KLiteContentDlg &)> &answerBox =
                          &KLiteContentDlg::onLeftButtonClicked)
     {
+        startDeleting(answerBox);
+        ASSERT_TRUE(waitUntilIdle());
+    }
+
+    void startDeleting(const std::function<void(KLiteContentDlg &)> &answerBox =
+                           &KLiteContentDlg::onLeftButtonClicked)
+    {
         const auto box = [this] { return dialog->findChild<KLiteContentDlg *>(); };
         when([=] { return box() && box()->isVisible(); }, [=] { answerBox(*box()); });
         dialog->onRightButtonClicked();
-        ASSERT_TRUE(waitUntilIdle());
     }
 
     bool isFinished() const { return !dialog->isVisible() && dialog->result() == 1; }
@@ -116,6 +123,83 @@ TEST_F(SaveDialog, NumbersANameUntilItIsFree)
     EXPECT_TRUE(isFinished());
 }
 
+TEST_F(SaveDialog, GivesUpOnANameThatIsAlwaysTaken)
+{
+    const HttpReply conflict =
+        json(R"({"result": "fileNameConflict", "msg": "That name is taken."})", 403);
+    const struct
+    {
+        const char *route, *groupId, *parentId;
+        qsizetype puts, posts;
+    } cases[] = {{"PUT *", "", "", 21, 0}, {"POST *", "5", "3", 21, 22}};
+    for (const auto &[route, groupId, parentId, puts, posts] : cases) {
+        SCOPED_TRACE(route);
+        server.on("*", json("{}"));
+        server.on(route, conflict);
+        open();
+        setFolder(groupId, parentId);
+        confirm("New");
+        const QStringList requests = sent();
+        EXPECT_EQ(requests.filter(QRegularExpression("^PUT ")).size(), puts);
+        EXPECT_EQ(requests.filter(QRegularExpression("^POST ")).size(), posts);
+        EXPECT_EQ(requests.constLast(), route[1] == 'U' ? "PUT 5 New(20).skm" : "POST 5");
+        EXPECT_EQ(toast(), "That name is taken.");
+        EXPECT_TRUE(dialog->isVisible());
+
+        // The next try starts again from the name itself.
+        server.on("*", json("{}"));
+        confirm("New");
+        EXPECT_EQ(sent().constLast(), "PUT 5 New.skm");
+        EXPECT_TRUE(isFinished());
+    }
+}
+
+TEST_F(SaveDialog, WaitsForTheDriveBeforeItCloses)
+{
+    const HttpReply refusal = json(R"({"result": "denied", "msg": "No."})", 403);
+    const struct
+    {
+        const char *route, *name, *groupId, *parentId;
+        HttpReply reply;
+        int result;
+    } cases[] = {
+        {"DELETE *", nullptr, "", "", json("{}"), KRenameDlg::LeftButton},
+        {"DELETE *", nullptr, "", "", refusal, KRenameDlg::CloseButton},
+        {"PUT *", "New", "", "", json("{}"), KRenameDlg::LeftButton},
+        {"PUT *", "New", "", "", refusal, KRenameDlg::CloseButton},
+        {"POST *", "Plan", "6", "3", json("{}"), KRenameDlg::LeftButton},
+        {"POST *", "New", "6", "3", refusal, KRenameDlg::CloseButton},
+    };
+    for (const auto &[route, name, groupId, parentId, reply, result] : cases) {
+        SCOPED_TRACE(QString("%1 %2").arg(route, reply.body).toStdString());
+        Gate gate;
+        server.on(route, heldBy(gate, reply));
+        open();
+        const qsizetype before = server.requests(route).size();
+        if (name) {
+            setFolder(groupId, parentId);
+            nameField()->setText(name);
+            QTest::keyClick(nameField(), Qt::Key_Return);
+        } else {
+            startDeleting();
+        }
+        ASSERT_TRUE(waitFor([&] { return server.requests(route).size() > before; }));
+
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        dialog->close();
+        QTest::keyClick(nameField(), Qt::Key_Return); // Nothing more goes out meanwhile.
+        drainEvents();
+        EXPECT_TRUE(dialog->isVisible());
+
+        gate.open();
+        EXPECT_TRUE(waitFor([&] { return !dialog->isVisible(); }));
+        EXPECT_EQ(dialog->result(), result);
+        ASSERT_TRUE(waitUntilIdle());
+        EXPECT_EQ(server.requests(route).size(), before + 1);
+    }
+    EXPECT_EQ(shellCalls("delRoamingFileRecord").size(), 1);
+}
+
 TEST_F(SaveDialog, FollowsTheFileOnceItHasBeenMoved)
 {
     server.on("PUT *", json(R"({"result": "denied", "msg": "No."})", 403));
@@ -138,6 +222,8 @@ TEST_F(SaveDialog, StaysOpenAndSaysWhy)
     open();
     confirm("");
     EXPECT_EQ(toast(), KRenameDlg::tr("file name can not be empty"));
+    confirm("Plan\t2");
+    EXPECT_EQ(toast(), KVireoSketcheryHelper::tr("A name cannot hold control characters."));
     EXPECT_TRUE(sent().isEmpty());
 
     server.on("*", json(R"({"result": "denied", "msg": "<b>No</b>"})"));
@@ -209,6 +295,17 @@ protected:
         browse();
     }
 
+    /// A diagram of the personal group, from its form.
+    void create(const QByteArray &form)
+    {
+        QNetworkAccessManager network;
+        const QNetworkReply *creation = network.post(
+            driveRequest(network, QNetworkAccessManager::PostOperation, newEmptyFileUrl("100"),
+                         {{"Content-Type", "application/x-www-form-urlencoded"}}),
+            form);
+        ASSERT_TRUE(waitFor([&] { return creation->isFinished(); }));
+    }
+
     /// "<folder>/<name>" below the group; empty when the group has no such file.
     QString find(const QString &groupId, const QString &fileId)
     {
@@ -249,17 +346,31 @@ TEST_F(SaveDialogOnTheDrive, KeepsRenamesMovesAndDeletes)
 
 TEST_F(SaveDialogOnTheDrive, GetsPastANameThatIsTaken)
 {
-    QNetworkAccessManager network;
-    const QNetworkReply *creation = network.post(
-        driveRequest(network, QNetworkAccessManager::PostOperation, newEmptyFileUrl("100"),
-                     {{"Content-Type", "application/x-www-form-urlencoded"}}),
-        "name=Plan.skm");
-    ASSERT_TRUE(waitFor([&] { return creation->isFinished(); }));
-
+    create("name=Plan.skm");
     open("Release process", "1", "100");
     confirm("Plan");
     EXPECT_TRUE(isFinished());
     EXPECT_EQ(find("100", "1"), "/Plan(1).skm");
+}
+
+TEST_F(SaveDialogOnTheDrive, MovesIntoAFolderThatHoldsItsName)
+{
+    create("name=Release process.skm&parentid=3");
+    const std::pair<const char *, const char *> cases[] = {
+        {"Launch plan", "Projects/Launch plan.skm"},
+        {"Release process", "Projects/Release process(1).skm"}};
+    for (const auto &[name, place] : cases) {
+        open("Release process", "1", "100");
+        chooseFolder("Projects");
+        confirm(name);
+        EXPECT_TRUE(isFinished()) << name;
+        EXPECT_EQ(find("100", "1"), place);
+
+        open(name, "1", "100");
+        setFolder("100", "0");
+        confirm("Release process");
+        ASSERT_TRUE(isFinished());
+    }
 }
 
 } // namespace
