@@ -14,9 +14,9 @@
 #include <functional>
 #include <memory>
 
-class BodyDecoder;
 class INetworkManager;
 class INetworkReply;
+class KHttpTransfer;
 class KMindConvertPptDlg;
 class KVireoCentralArea;
 class KVireoSketcheryPage;
@@ -81,8 +81,7 @@ private slots:
     void saveBase64Img(KxWebViewJSContext &context);
     void getSupportedExportFormat(KxWebViewJSContext &context);
 
-    // The export's reply.
-    void onReadyRead();
+    // The export's transfer.
     void onFinished();
     void onError(QNetworkReply::NetworkError code);
 
@@ -167,10 +166,11 @@ private:
 
     struct Export
     {
-        QNetworkReply *reply = nullptr; ///< Null when no export is running.
-        PartialFile partialFile;
-        std::unique_ptr<BodyDecoder> decoder; ///< Made when the first bytes arrive.
-        qint64 received = 0;                  ///< Before decoding.
+        PartialFile partialFile;                 // Before the transfer, which writes into it.
+        std::unique_ptr<KHttpTransfer> transfer; ///< Null when no export is running.
+        QString name;                            ///< As the page gave it.
+        bool replace = true;
+        bool writeFailed = false;
         QString callback;
     };
 
@@ -225,8 +225,8 @@ private:
     void failDownload(const Task &task, const KDownloadErrorInfo &failure, bool isLatest);
 
     // exports.cpp
-    /// Why the export fails, or nothing.
-    QString writeArrivedData();
+    /// False when the piece could not be written.
+    bool writeArrivedData(const QByteArray &piece);
     void overwriteExportFile();
     void replyDownloadResult(const QJsonObject &outcome);
     void closeDownloadReply();
