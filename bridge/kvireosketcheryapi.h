@@ -23,6 +23,14 @@ class KVireoSketcheryPage;
 class KWebMindConvertPptDlg;
 class QSettings;
 
+/// What an upload announced of its file, to be held against what it has sent.
+struct UploadStamp
+{
+    qint64 size = -1;
+    qint64 modifiedMs = 0;
+    bool operator==(const UploadStamp &) const = default;
+};
+
 /// The script object of a diagram view: what the diagram web application may ask of the suite.
 ///
 /// Each family of methods has a source file of its own. Most kinds of request keep one waiting
@@ -244,10 +252,11 @@ private:
     /// The answer for an upload that cannot start, or nothing.
     QJsonObject startUpload(const QVariantMap &arguments, const QString &callback);
     void handleUploadLinkReply(INetworkReply *reply, const QString &localPath,
-                               const QString &callback);
+                               const QString &callback, const UploadStamp &announced);
     bool putFile(const QString &uploadLink, const QJsonObject &headers, const QString &fileId,
-                 const QString &localPath, const QString &callback);
-    void handlePutFileReply(INetworkReply *reply, const QString &fileId, const QString &callback);
+                 const QString &localPath, const QString &callback, const UploadStamp &announced);
+    void handlePutFileReply(INetworkReply *reply, const QString &fileId, const QString &callback,
+                            const QString &localPath, const UploadStamp &announced);
     bool postUploadFinish(const QString &fileId, const QString &callback);
     void handleUploadFinishReply(INetworkReply *reply, const QString &fileId,
                                  const QString &callback);
