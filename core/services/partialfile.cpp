@@ -21,6 +21,9 @@
 namespace {
 
 constexpr int kMaxNumber = 1000;
+/// The disk starts writing a large file while it still arrives, so that the sync before the rename
+/// has little left to wait for.
+constexpr qint64 kWriteBehind = 8 << 20;
 
 QString partialName(const QString &target, int number)
 {
@@ -50,6 +53,8 @@ void closeHandle(int handle)
 {
     _close(handle);
 }
+
+void writeBack(int, qint64, qint64) {}
 
 Hold holdAlone(int)
 {
@@ -102,6 +107,18 @@ int createNew(const QString &name)
 void closeHandle(int handle)
 {
     ::close(handle);
+}
+
+/// Starts writing the range to the disk, without waiting for it.
+void writeBack(int handle, qint64 offset, qint64 length)
+{
+#ifdef Q_OS_LINUX
+    ::sync_file_range(handle, offset, length, SYNC_FILE_RANGE_WRITE);
+#else
+    Q_UNUSED(handle)
+    Q_UNUSED(offset)
+    Q_UNUSED(length)
+#endif
 }
 
 // The lock marks a partial file as live, to the transfers of this process and of any other. It
@@ -256,6 +273,8 @@ PartialFile::Creation PartialFile::create(const QString &name)
     if (handle < 0)
         return errno == EEXIST ? NameTaken : Failed;
     m_name = name;
+    m_written = 0;
+    m_writtenBack = 0;
     if (!m_file.open(handle, QIODevice::WriteOnly | QIODevice::Unbuffered,
                      QFileDevice::AutoCloseHandle)) {
         closeHandle(handle);
@@ -272,7 +291,16 @@ PartialFile::Creation PartialFile::create(const QString &name)
 
 bool PartialFile::write(const QByteArray &data)
 {
-    return data.isEmpty() || (isOpen() && m_file.write(data) == data.size());
+    if (data.isEmpty())
+        return true;
+    if (!isOpen() || m_file.write(data) != data.size())
+        return false;
+    m_written += data.size();
+    if (m_written - m_writtenBack >= kWriteBehind) {
+        writeBack(m_file.handle(), m_writtenBack, m_written - m_writtenBack);
+        m_writtenBack = m_written;
+    }
+    return true;
 }
 
 bool PartialFile::isIntact() const

@@ -59,4 +59,6 @@ private:
     QString m_destination; ///< The target, or the file that it links to.
     QString m_name;        ///< Of its own file.
     QFile m_file;
+    qint64 m_written = 0;
+    qint64 m_writtenBack = 0; ///< Of what was written, the part that the disk was asked to write.
 };

@@ -12,7 +12,9 @@
 namespace {
 
 // Large reads keep a long body quick; each is written out before the next one is taken.
-constexpr long kReceiveBufferSize = 256 << 10;
+constexpr long kReceiveBufferSize = 1 << 20;
+/// Curl hands the body on in pieces of 16 KiB; the sink gets them gathered, in fewer writes.
+constexpr int kGatheredSize = 1 << 20;
 constexpr int kMaxRedirects = 50;
 
 bool isHttp(const QUrl &url)
@@ -198,9 +200,11 @@ private:
 
     static size_t onData(char *data, size_t size, size_t count, void *self)
     {
-        const bool taken =
-            static_cast<Curl *>(self)->m_owner.take(QByteArray(data, int(size * count)));
-        return taken ? size * count : 0;
+        // Not copied: a sink that keeps a piece copies it.
+        const QByteArray piece = QByteArray::fromRawData(data, int(size * count));
+        auto *curl = static_cast<Curl *>(self);
+        curl->m_received += piece.size();
+        return curl->m_owner.take(piece) ? size * count : 0;
     }
 
     static int onProgress(void *self, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent)
@@ -240,19 +244,42 @@ private:
 
     void act(curl_socket_t socket, int events)
     {
-        if (!m_running)
-            return;
-        int running = 0;
-        curl_multi_socket_action(m_multi, socket, events, &running);
+        // Curl reads a socket once for each call. While a body streams in, a few more reads in one
+        // go spare the event loop a round for every piece, within a bound that keeps it lively.
+        constexpr auto kReadingTime = 10;
+        QElapsedTimer reading;
+        reading.start();
+        for (;;) {
+            if (!m_running)
+                return;
+            const qint64 before = m_received;
+            int running = 0;
+            curl_multi_socket_action(m_multi, socket, events, &running);
+            if (takeDone())
+                return;
+            if (events != CURL_CSELECT_IN || m_received == before
+                || reading.elapsed() >= kReadingTime)
+                break;
+        }
+        if (!m_owner.passOn()) {
+            stop();
+            m_owner.done(CURLE_WRITE_ERROR);
+        }
+    }
+
+    /// True when the request has ended, and the owner has heard of it.
+    bool takeDone()
+    {
         int left = 0;
         while (CURLMsg *message = curl_multi_info_read(m_multi, &left)) {
             if (message->msg == CURLMSG_DONE && message->easy_handle == m_easy) {
                 const CURLcode code = message->data.result;
                 stop();
                 m_owner.done(code); // It may send the request again.
-                return;
+                return true;
             }
         }
+        return false;
     }
 
     KHttpTransfer &m_owner;
@@ -262,6 +289,7 @@ private:
     QHash<curl_socket_t, std::pair<QSocketNotifier *, QSocketNotifier *>> m_notifiers;
     QTimer m_timer;
     bool m_running = false;
+    qint64 m_received = 0;
     char m_errorText[CURL_ERROR_SIZE] = {};
 };
 
@@ -335,13 +363,23 @@ bool KHttpTransfer::take(const QByteArray &data)
     progressed(-1);
     if (isRedirectStatus(m_status) && !header("Location").isEmpty())
         return true; // Not the body that was asked for.
+    m_hasBody = true;
+    m_gathered += data;
+    return m_gathered.size() < kGatheredSize || passOn();
+}
+
+bool KHttpTransfer::passOn()
+{
+    if (m_gathered.isEmpty())
+        return !m_sinkFailed && !(m_decoder && m_decoder->hasFailed());
     if (!m_decoder)
         m_decoder = std::make_unique<KBodyDecoder>(header("Content-Encoding"));
-    m_hasBody = true;
-    return m_decoder->decode(data, [this](const QByteArray &piece) {
+    const bool decoded = m_decoder->decode(m_gathered, [this](const QByteArray &piece) {
         m_sinkFailed = !m_sink(piece);
         return !m_sinkFailed;
     });
+    m_gathered.clear();
+    return decoded;
 }
 
 void KHttpTransfer::progressed(qint64 bytes)
@@ -356,6 +394,7 @@ void KHttpTransfer::progressed(qint64 bytes)
 void KHttpTransfer::done(int curlCode)
 {
     const auto code = CURLcode(curlCode);
+    passOn();
     if (m_sinkFailed) {
         fail(QNetworkReply::UnknownContentError, "the body could not be kept");
         return;
@@ -414,6 +453,7 @@ void KHttpTransfer::followRedirect()
     m_status = 0;
     m_headers.clear();
     m_decoder.reset();
+    m_gathered.clear();
     m_hasBody = false;
     m_curl->send(m_url, m_request.method, m_request.body);
 }

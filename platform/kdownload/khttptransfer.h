@@ -71,6 +71,8 @@ private:
     class Curl;
 
     bool take(const QByteArray &data);
+    /// Hands what has gathered to the sink; false when that or the decoding failed.
+    bool passOn();
     void takeHeader(const QByteArray &line);
     void progressed(qint64 bytes);
     /// From curl's report that the request is done.
@@ -87,6 +89,7 @@ private:
     QByteArray m_reason;
     QList<QPair<QByteArray, QByteArray>> m_headers;
     std::unique_ptr<class KBodyDecoder> m_decoder;
+    QByteArray m_gathered;
     bool m_hasBody = false;
     int m_redirects = 0;
     qint64 m_progress = -1;
