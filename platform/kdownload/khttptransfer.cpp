@@ -209,7 +209,7 @@ private:
 
     static int onProgress(void *self, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent)
     {
-        static_cast<Curl *>(self)->m_owner.progressed(qint64(received + sent));
+        static_cast<Curl *>(self)->m_owner.progressed(qint64(received) + qint64(sent));
         return 0;
     }
 
