@@ -3,19 +3,21 @@
 #include "bridge/kvireosketcheryapi.h"
 
 #include "bridge/scriptcalls.h"
-#include "core/services/downloads.h"
 #include "core/services/filereplacement.h"
-#include "service/servicereply.h"
 
+#include <kdownload/khttptransfer.h>
 #include <zeb/guardlet.h>
 
+#include <QDir>
 #include <QFileInfo>
-#include <QNetworkCookieJar>
+#include <QStandardPaths>
 
 namespace {
 
-// Without a limit, a reply keeps in memory all that arrives faster than the disk takes it.
-constexpr qint64 kReadBufferSize = 4 << 20;
+constexpr int kStallTimeoutMs = 60000;
+constexpr char kStalled[] = "network error: nothing has arrived for 60 seconds";
+/// Of names taken by others while the export is being moved into place.
+constexpr int kMaxNameRetries = 100;
 
 QStringList exportExtensions()
 {
@@ -49,16 +51,33 @@ bool mayReplace(const KxWebViewJSContext &context)
     return context.getValue("replace", true).toBool();
 }
 
-QNetworkRequest exportRequest(const QString &url)
+KHttpRequest exportRequest(const QString &url)
 {
+    KHttpRequest request;
     // With another scheme a page could copy local files. An empty address fails as a network error.
-    QNetworkRequest request(zeb::guardlet::KProcess::checkUrl(url) ? QUrl(url) : QUrl());
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
-    // Only an uncompressed body can be held against the length that it announced.
-    request.setRawHeader("Accept-Encoding", "identity");
+    request.url = zeb::guardlet::KProcess::checkUrl(url) ? QUrl(url) : QUrl();
+    // The transfer decodes what a server sends all the same, and holds it to its end.
+    request.headers = {qMakePair(QByteArray("Accept-Encoding"), QByteArray("identity"))};
+    request.redirects = KHttpRequest::Redirects::NoLessSafe;
+    request.keepsCookies = true; // Those that the redirects set, and no account's.
+    request.stallTimeoutMs = kStallTimeoutMs;
     withholdAddressValuesInReports(url);
     return request;
+}
+
+/// Nothing here asks for a range: a part of the file is not the file.
+bool isWholeFile(int status)
+{
+    return status / 100 == 2 && status != 206;
+}
+
+/// The desktop, where exports go by default, is missing on some new profiles.
+void makeDefaultFolder(const QString &path)
+{
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!desktop.isEmpty() && QDir::cleanPath(folder) == QDir::cleanPath(desktop))
+        QDir().mkpath(desktop);
 }
 
 QJsonObject saveImage(QString path, const QByteArray &image, bool replace)
@@ -69,6 +88,7 @@ QJsonObject saveImage(QString path, const QByteArray &image, bool replace)
         return failedAnswer("download data length is zero!");
     if (extensionOf(path) != ".png" && extensionOf(path) != ".jpg")
         return failedAnswer("unsupported image export format");
+    makeDefaultFolder(path);
     if (!replace)
         uniqueFileName(path);
     return replaceFileContent(path, image) ? okAnswer({{"path", path}})
@@ -96,7 +116,7 @@ void KVireoSketcheryAPI::saveBase64Img(KxWebViewJSContext &context)
 
 void KVireoSketcheryAPI::downloadOptimized(KxWebViewJSContext &context)
 {
-    if (m_export.reply) {
+    if (m_export.transfer) {
         answerPlainly(context, failedAnswer("download task is running!"));
         return;
     }
@@ -107,21 +127,21 @@ void KVireoSketcheryAPI::downloadOptimized(KxWebViewJSContext &context)
             context, failedAnswer(target.isEmpty() ? kEmptyFileName : "unsupported export format"));
         return;
     }
-    if (!mayReplace(context))
+    makeDefaultFolder(target);
+    m_export.replace = mayReplace(context);
+    m_export.name = target;
+    if (!m_export.replace)
         uniqueFileName(target);
 
     // Created with the first bytes, so that an empty body leaves no file.
     m_export.partialFile.setTarget(target);
-    m_export.decoder.reset();
-    m_export.received = 0;
-
-    m_network.setCookieJar(new QNetworkCookieJar); // A rename leaves the account's cookies in it.
-    m_export.reply = m_network.get(exportRequest(textArg(context, "url")));
-    m_export.reply->setReadBufferSize(kReadBufferSize);
-    connect(m_export.reply, &QNetworkReply::readyRead, this, &KVireoSketcheryAPI::onReadyRead);
-    connect(m_export.reply, &QNetworkReply::finished, this,
+    m_export.writeFailed = false;
+    m_export.transfer = std::make_unique<KHttpTransfer>(
+        exportRequest(textArg(context, "url")),
+        [this](const QByteArray &piece) { return writeArrivedData(piece); });
+    connect(m_export.transfer.get(), &KHttpTransfer::finished, this,
             qOverload<>(&KVireoSketcheryAPI::onFinished));
-    connect(m_export.reply, &QNetworkReply::errorOccurred, this, &KVireoSketcheryAPI::onError);
+    m_export.transfer->start();
 }
 
 void KVireoSketcheryAPI::cancelDownloadTask(KxWebViewJSContext &)
@@ -129,24 +149,15 @@ void KVireoSketcheryAPI::cancelDownloadTask(KxWebViewJSContext &)
     replyDownloadResult({{"result", "canceled"}, {"reason", "download has been canceled!"}});
 }
 
-void KVireoSketcheryAPI::onReadyRead()
-{
-    if (const QString failure = writeArrivedData(); !failure.isEmpty())
-        replyDownloadResult(failedAnswer(failure));
-}
-
 void KVireoSketcheryAPI::onFinished()
 {
-    if (!hasSucceeded(*m_export.reply)) {
-        replyDownloadResult(failedAnswer(m_export.reply->errorString()));
-        return;
-    }
-    const QString failure = writeArrivedData();
-    if (!failure.isEmpty())
-        replyDownloadResult(failedAnswer(failure));
-    else if (isTruncated(*m_export.reply, m_export.received)
-             || (m_export.decoder && !m_export.decoder->isComplete()))
-        onError(QNetworkReply::RemoteHostClosedError);
+    const KHttpTransfer &transfer = *m_export.transfer;
+    if (m_export.writeFailed)
+        replyDownloadResult(failedAnswer(kWriteFailed));
+    else if (transfer.error() == QNetworkReply::TimeoutError)
+        replyDownloadResult(failedAnswer(kStalled));
+    else if (transfer.error() != QNetworkReply::NoError || !isWholeFile(transfer.httpStatus()))
+        onError(transfer.error());
     else
         overwriteExportFile();
 }
@@ -156,34 +167,42 @@ void KVireoSketcheryAPI::onError(QNetworkReply::NetworkError)
     replyDownloadResult(failedAnswer("network error"));
 }
 
-QString KVireoSketcheryAPI::writeArrivedData()
+bool KVireoSketcheryAPI::writeArrivedData(const QByteArray &piece)
 {
-    const QByteArray data = m_export.reply->readAll();
-    if (data.isEmpty())
-        return {};
-    m_export.received += data.size();
-    // The request asks for no encoding, but a server may use one all the same.
-    if (!m_export.decoder)
-        m_export.decoder =
-            std::make_unique<BodyDecoder>(m_export.reply->rawHeader("Content-Encoding"));
     PartialFile &file = m_export.partialFile;
-    bool isWritten = true;
-    const bool isDecoded = m_export.decoder->decode(data, [&](const QByteArray &piece) {
-        isWritten = (file.isOpen() || file.open()) && file.write(piece);
-        return isWritten;
-    });
-    return !isWritten ? kWriteFailed : !isDecoded ? "network error" : QString();
+    m_export.writeFailed = !(file.isOpen() || file.open()) || !file.write(piece);
+    return !m_export.writeFailed;
 }
 
 void KVireoSketcheryAPI::overwriteExportFile()
 {
     PartialFile &file = m_export.partialFile;
-    if (!file.isIntact())
+    if (!file.isIntact()) {
         replyDownloadResult(failedAnswer("export file is not exist"));
-    else if (!file.commit())
-        replyDownloadResult(failedAnswer("something wrong occurs, rename file failed!"));
-    else
-        replyDownloadResult(okAnswer({{"path", file.target()}}));
+        return;
+    }
+    if (m_export.replace) {
+        if (file.commit())
+            replyDownloadResult(okAnswer({{"path", file.target()}}));
+        else
+            replyDownloadResult(failedAnswer("something wrong occurs, rename file failed!"));
+        return;
+    }
+    // The free name was picked at the start; another may have taken it since.
+    QString name = file.target();
+    for (int retry = 0; retry < kMaxNameRetries; ++retry) {
+        const PartialFile::Placement placement = file.commitAsNew(name);
+        if (placement == PartialFile::Placement::Placed) {
+            replyDownloadResult(okAnswer({{"path", name}}));
+            return;
+        }
+        if (placement == PartialFile::Placement::Failed)
+            break;
+        name = m_export.name;
+        uniqueFileName(name);
+    }
+    file.discard();
+    replyDownloadResult(failedAnswer("something wrong occurs, rename file failed!"));
 }
 
 void KVireoSketcheryAPI::replyDownloadResult(const QJsonObject &outcome)
@@ -194,12 +213,6 @@ void KVireoSketcheryAPI::replyDownloadResult(const QJsonObject &outcome)
 
 void KVireoSketcheryAPI::closeDownloadReply()
 {
-    QNetworkReply *reply = std::exchange(m_export.reply, nullptr);
-    if (!reply)
-        return;
-    reply->disconnect(this);
-    if (reply->error() == QNetworkReply::NoError) // A reply must not fail twice.
-        reply->abort();
-    reply->deleteLater();
+    m_export.transfer.reset();
     m_export.partialFile.discard();
 }

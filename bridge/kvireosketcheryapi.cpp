@@ -9,6 +9,7 @@
 #include "service/kencryptedsessionmgr.h"
 #include "storelib/plugins/kfabeljsutilhandler.h"
 
+#include <kdownload/khttptransfer.h>
 #include <tsulite/app/jsonhelper.h>
 #include <tsulite/app/kaccountsdkproxy.h>
 #include <tsulite/script/kxjsapieventhandler.h>

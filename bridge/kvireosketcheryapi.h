@@ -14,14 +14,22 @@
 #include <functional>
 #include <memory>
 
-class BodyDecoder;
 class INetworkManager;
 class INetworkReply;
+class KHttpTransfer;
 class KMindConvertPptDlg;
 class KVireoCentralArea;
 class KVireoSketcheryPage;
 class KWebMindConvertPptDlg;
 class QSettings;
+
+/// What an upload announced of its file, to be held against what it has sent.
+struct UploadStamp
+{
+    qint64 size = -1;
+    qint64 modifiedMs = 0;
+    bool operator==(const UploadStamp &) const = default;
+};
 
 /// The script object of a diagram view: what the diagram web application may ask of the suite.
 ///
@@ -81,8 +89,7 @@ private slots:
     void saveBase64Img(KxWebViewJSContext &context);
     void getSupportedExportFormat(KxWebViewJSContext &context);
 
-    // The export's reply.
-    void onReadyRead();
+    // The export's transfer.
     void onFinished();
     void onError(QNetworkReply::NetworkError code);
 
@@ -167,10 +174,11 @@ private:
 
     struct Export
     {
-        QNetworkReply *reply = nullptr; ///< Null when no export is running.
-        PartialFile partialFile;
-        std::unique_ptr<BodyDecoder> decoder; ///< Made when the first bytes arrive.
-        qint64 received = 0;                  ///< Before decoding.
+        PartialFile partialFile;                 // Before the transfer, which writes into it.
+        std::unique_ptr<KHttpTransfer> transfer; ///< Null when no export is running.
+        QString name;                            ///< As the page gave it.
+        bool replace = true;
+        bool writeFailed = false;
         QString callback;
     };
 
@@ -225,8 +233,8 @@ private:
     void failDownload(const Task &task, const KDownloadErrorInfo &failure, bool isLatest);
 
     // exports.cpp
-    /// Why the export fails, or nothing.
-    QString writeArrivedData();
+    /// False when the piece could not be written.
+    bool writeArrivedData(const QByteArray &piece);
     void overwriteExportFile();
     void replyDownloadResult(const QJsonObject &outcome);
     void closeDownloadReply();
@@ -244,10 +252,11 @@ private:
     /// The answer for an upload that cannot start, or nothing.
     QJsonObject startUpload(const QVariantMap &arguments, const QString &callback);
     void handleUploadLinkReply(INetworkReply *reply, const QString &localPath,
-                               const QString &callback);
+                               const QString &callback, const UploadStamp &announced);
     bool putFile(const QString &uploadLink, const QJsonObject &headers, const QString &fileId,
-                 const QString &localPath, const QString &callback);
-    void handlePutFileReply(INetworkReply *reply, const QString &fileId, const QString &callback);
+                 const QString &localPath, const QString &callback, const UploadStamp &announced);
+    void handlePutFileReply(INetworkReply *reply, const QString &fileId, const QString &callback,
+                            const QString &localPath, const UploadStamp &announced);
     bool postUploadFinish(const QString &fileId, const QString &callback);
     void handleUploadFinishReply(INetworkReply *reply, const QString &fileId,
                                  const QString &callback);

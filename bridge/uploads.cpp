@@ -15,6 +15,7 @@
 #include <zeb/product.h>
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QLibrary>
@@ -101,6 +102,16 @@ QString md5OfFile(const QFileInfo &info)
     return hash.result().toHex();
 }
 
+/// The PUT reads the file when it goes out: a file that has changed since the call has not been
+/// sent as it was announced.
+UploadStamp stampOf(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return {};
+    return {info.size(), info.lastModified().toMSecsSinceEpoch()};
+}
+
 bool hasSucceeded(const INetworkReply *reply)
 {
     return reply && reply->errorCode() == 0;
@@ -143,6 +154,7 @@ QJsonObject KVireoSketcheryAPI::startUpload(const QVariantMap &arguments, const 
     if (!request)
         return errorAnswer("request is empty.");
 
+    const UploadStamp announced = stampOf(localPath); // Before the content is read.
     const QFileInfo file(localPath);
     if (exceedsLimit(file.size(), arguments)) {
         QJsonObject refusal = errorAnswer("The uploaded file exceeds the size limit.");
@@ -158,14 +170,15 @@ QJsonObject KVireoSketcheryAPI::startUpload(const QVariantMap &arguments, const 
                               {"file_name", file.fileName()},
                               {"file_type", file.suffix()}});
     m_uploadNetwork->send(std::move(request), this,
-                          [this, localPath, callback](INetworkReply *reply) {
-                              handleUploadLinkReply(reply, localPath, callback);
+                          [this, localPath, callback, announced](INetworkReply *reply) {
+                              handleUploadLinkReply(reply, localPath, callback, announced);
                           });
     return {};
 }
 
 void KVireoSketcheryAPI::handleUploadLinkReply(INetworkReply *reply, const QString &localPath,
-                                               const QString &callback)
+                                               const QString &callback,
+                                               const UploadStamp &announced)
 {
     if (!hasSucceeded(reply)) {
         failUpload(callback, "upload request failed.");
@@ -177,7 +190,7 @@ void KVireoSketcheryAPI::handleUploadLinkReply(INetworkReply *reply, const QStri
     const QJsonObject headers = data["upload_headers"].toObject();
 
     if (!link.isEmpty() && headers.contains("content-type") && headers.contains("x-amz-acl"))
-        putFile(link, headers, fileId, localPath, callback);
+        putFile(link, headers, fileId, localPath, callback, announced);
     else if (!fileId.isEmpty()) // The hub has this content already.
         completeUpload(callback, fileId);
     else
@@ -186,7 +199,7 @@ void KVireoSketcheryAPI::handleUploadLinkReply(INetworkReply *reply, const QStri
 
 bool KVireoSketcheryAPI::putFile(const QString &uploadLink, const QJsonObject &headers,
                                  const QString &fileId, const QString &localPath,
-                                 const QString &callback)
+                                 const QString &callback, const UploadStamp &announced)
 {
     if (localPath.isEmpty())
         return failUpload(callback, "localFilePath is empty.");
@@ -200,19 +213,23 @@ bool KVireoSketcheryAPI::putFile(const QString &uploadLink, const QJsonObject &h
                          {"x-amz-acl", headers["x-amz-acl"].toString()}});
     makeSignedRequestByVerb(*request, request->verb(), request->url());
     request->setBodyFromFile(localPath);
-    m_uploadNetwork->send(std::move(request), this, [this, fileId, callback](INetworkReply *reply) {
-        handlePutFileReply(reply, fileId, callback);
-    });
+    m_uploadNetwork->send(std::move(request), this,
+                          [this, fileId, callback, localPath, announced](INetworkReply *reply) {
+                              handlePutFileReply(reply, fileId, callback, localPath, announced);
+                          });
     return true;
 }
 
 void KVireoSketcheryAPI::handlePutFileReply(INetworkReply *reply, const QString &fileId,
-                                            const QString &callback)
+                                            const QString &callback, const QString &localPath,
+                                            const UploadStamp &announced)
 {
-    if (hasSucceeded(reply))
-        postUploadFinish(fileId, callback);
-    else
+    if (!hasSucceeded(reply))
         failUpload(callback, "putFile request failed.");
+    else if (stampOf(localPath) != announced)
+        failUpload(callback, "localFile changed while it was uploaded.");
+    else
+        postUploadFinish(fileId, callback);
 }
 
 bool KVireoSketcheryAPI::postUploadFinish(const QString &fileId, const QString &callback)

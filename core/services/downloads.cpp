@@ -2,39 +2,11 @@
 
 #include "core/services/reporting.h"
 
-#define ZLIB_CONST
-#include <zlib.h>
-
-#include <utility>
-
-namespace {
-
-constexpr int kPieceSize = 256 << 10;
-constexpr int kZlibWindow = 15;
-constexpr int kGzipWindow = kZlibWindow + 16;
-constexpr int kRawWindow = -kZlibWindow;
-
-/// The first two bytes of a zlib stream name the method 8 and are a multiple of 31.
-bool startsLikeZlib(const QByteArray &data)
-{
-    constexpr int kDeflateMethod = 8;
-    return data.size() >= 2 && (data[0] & 0x0f) == kDeflateMethod
-           && ((uchar(data[0]) << 8) | uchar(data[1])) % 31 == 0;
-}
-
-/// "identity", or nothing at all.
-bool namesNoEncoding(const QByteArray &encoding)
-{
-    const QByteArray name = encoding.trimmed().toLower();
-    return name.isEmpty() || name == "identity";
-}
-
-} // namespace
-
 bool isTruncated(const QNetworkReply &reply, qint64 received)
 {
     // The length of a compressed body says nothing about what it unpacks to.
-    return namesNoEncoding(reply.rawHeader("Content-Encoding"))
+    const QByteArray encoding = reply.rawHeader("Content-Encoding").trimmed().toLower();
+    return (encoding.isEmpty() || encoding == "identity")
            && received < reply.header(QNetworkRequest::ContentLengthHeader).toLongLong();
 }
 
@@ -46,85 +18,4 @@ QString describeDownloadFailInfo(const kfabelresnetwork::DownloadFailInfo &info)
             .arg(QString::number(info.errorCode), QString::number(info.httpStatusCode),
                  info.description, info.url, QString::number(info.bMd5Err),
                  QString::number(info.bUnzipErr), info.errorMsg, QString::fromUtf8(info.content)));
-}
-
-BodyDecoder::BodyDecoder(const QByteArray &encoding)
-{
-    const QByteArray name = encoding.trimmed().toLower();
-    m_format = namesNoEncoding(name)                ? Identity
-               : name == "gzip" || name == "x-gzip" ? Gzip
-               : name == "deflate"                  ? Deflate
-                                                    : Unknown;
-    if (m_format == Unknown)
-        m_state = Failed;
-}
-
-BodyDecoder::~BodyDecoder()
-{
-    if (m_stream)
-        inflateEnd(m_stream.get());
-}
-
-bool BodyDecoder::decode(const QByteArray &encoded, const Sink &sink)
-{
-    if (m_state == Failed || encoded.isEmpty())
-        return m_state != Failed;
-    if (m_format == Identity) {
-        if (!sink(encoded))
-            m_state = Failed;
-        return m_state != Failed;
-    }
-    if (m_state == Ended || !inflateInto(encoded, sink)) // Nothing may follow the end.
-        m_state = Failed;
-    return m_state != Failed;
-}
-
-bool BodyDecoder::isComplete() const
-{
-    return m_format == Identity ? m_state != Failed : m_state == Ended;
-}
-
-bool BodyDecoder::inflateInto(const QByteArray &encoded, const Sink &sink)
-{
-    QByteArray input = encoded;
-    if (!m_stream) {
-        // Servers send "deflate" with the zlib wrapper, as they should, or without. Its first two
-        // bytes tell, and a read may bring only one.
-        if (m_format == Deflate) {
-            m_start += encoded;
-            if (m_start.size() < 2)
-                return true;
-            input = std::exchange(m_start, {});
-        }
-        const int window = m_format == Gzip        ? kGzipWindow
-                           : startsLikeZlib(input) ? kZlibWindow
-                                                   : kRawWindow;
-        m_stream = std::make_unique<z_stream>();
-        if (inflateInit2(m_stream.get(), window) != Z_OK) {
-            m_stream.reset();
-            return false;
-        }
-    }
-    z_stream &stream = *m_stream;
-    stream.next_in = reinterpret_cast<const Bytef *>(input.constData());
-    stream.avail_in = uInt(input.size());
-    QByteArray piece(kPieceSize, Qt::Uninitialized);
-    for (;;) {
-        stream.next_out = reinterpret_cast<Bytef *>(piece.data());
-        stream.avail_out = uInt(piece.size());
-        const int status = inflate(&stream, Z_NO_FLUSH);
-        if (status == Z_BUF_ERROR && stream.avail_in == 0)
-            return true; // All taken, and nothing more to give.
-        if (status != Z_OK && status != Z_STREAM_END)
-            return false;
-        const int produced = piece.size() - int(stream.avail_out);
-        if (produced > 0 && !sink(piece.left(produced)))
-            return false;
-        if (status == Z_STREAM_END) {
-            m_state = Ended;
-            return stream.avail_in == 0; // Nothing may follow the end.
-        }
-        if (stream.avail_in == 0 && stream.avail_out > 0)
-            return true;
-    }
 }

@@ -5,6 +5,7 @@
 #include <QSet>
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 
 #include <fcntl.h>
@@ -20,6 +21,9 @@
 namespace {
 
 constexpr int kMaxNumber = 1000;
+/// The disk starts writing a large file while it still arrives, so that the sync before the rename
+/// has little left to wait for.
+constexpr qint64 kWriteBehind = 8 << 20;
 
 QString partialName(const QString &target, int number)
 {
@@ -50,6 +54,8 @@ void closeHandle(int handle)
     _close(handle);
 }
 
+void writeBack(int, qint64, qint64) {}
+
 Hold holdAlone(int)
 {
     return Hold::Alone;
@@ -70,6 +76,26 @@ void releaseBeforeMovingOrRemoving(QFile &file)
     file.close();
 }
 
+bool syncContent(int handle)
+{
+    return _commit(handle) == 0;
+}
+
+/// Windows writes a moved name through with the move itself.
+void syncFolderOf(const QString &) {}
+
+void takePermissionsOf(int, const QString &) {}
+
+/// 0, or the errno of the failure; EEXIST when something bears the name.
+int moveWithoutReplacing(const QString &from, const QString &to)
+{
+    return _wrename(reinterpret_cast<const wchar_t *>(from.utf16()),
+                    reinterpret_cast<const wchar_t *>(to.utf16()))
+                   == 0
+               ? 0
+               : errno;
+}
+
 #else
 
 int createNew(const QString &name)
@@ -81,6 +107,18 @@ int createNew(const QString &name)
 void closeHandle(int handle)
 {
     ::close(handle);
+}
+
+/// Starts writing the range to the disk, without waiting for it.
+void writeBack(int handle, qint64 offset, qint64 length)
+{
+#ifdef Q_OS_LINUX
+    ::sync_file_range(handle, offset, length, SYNC_FILE_RANGE_WRITE);
+#else
+    Q_UNUSED(handle)
+    Q_UNUSED(offset)
+    Q_UNUSED(length)
+#endif
 }
 
 // The lock marks a partial file as live, to the transfers of this process and of any other. It
@@ -124,7 +162,59 @@ bool removeIfLeftover(const QString &name)
 
 void releaseBeforeMovingOrRemoving(QFile &) {}
 
+bool syncContent(int handle)
+{
+    return ::fsync(handle) == 0;
+}
+
+void syncFolderOf(const QString &path)
+{
+    const int folder = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+}
+
+/// Those of the file that it replaces, which may be another's to read.
+void takePermissionsOf(int handle, const QString &replaced)
+{
+    struct stat info
+    {
+    };
+    if (::stat(QFile::encodeName(replaced).constData(), &info) == 0 && S_ISREG(info.st_mode))
+        ::fchmod(handle, info.st_mode & 07777);
+}
+
+int moveWithoutReplacing(const QString &from, const QString &to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray destination = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, destination.constData(),
+                    RENAME_NOREPLACE)
+        == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // A file system that cannot refuse in the move itself: a new link fails where a name exists.
+    if (::link(source.constData(), destination.constData()) != 0)
+        return errno;
+    ::unlink(source.constData());
+    return 0;
+}
+
 #endif
+
+/// The file that a chain of symbolic links ends in, or the path itself.
+QString resolvedLinks(const QString &path)
+{
+    constexpr int kMaxLinks = 40;
+    QString resolved = path;
+    for (int step = 0; step < kMaxLinks && QFileInfo(resolved).isSymLink(); ++step)
+        resolved = QFileInfo(resolved).symLinkTarget();
+    return resolved;
+}
 
 /// Every partial file of the target that nobody holds, whatever its number.
 void removeLeftovers(const QString &target)
@@ -152,17 +242,20 @@ PartialFile::~PartialFile()
 
 void PartialFile::setTarget(const QString &target)
 {
-    if (!isOpen())
+    if (!isOpen()) {
         m_target = target;
+        m_destination = target;
+    }
 }
 
 bool PartialFile::open()
 {
     if (isOpen())
         return true;
-    removeLeftovers(m_target);
+    m_destination = resolvedLinks(m_target);
+    removeLeftovers(m_destination);
     for (int number = 0; number <= kMaxNumber; ++number) {
-        const QString name = partialName(m_target, number);
+        const QString name = partialName(m_destination, number);
         Creation creation = create(name);
         if (creation == NameTaken && removeIfLeftover(name))
             creation = create(name);
@@ -180,6 +273,8 @@ PartialFile::Creation PartialFile::create(const QString &name)
     if (handle < 0)
         return errno == EEXIST ? NameTaken : Failed;
     m_name = name;
+    m_written = 0;
+    m_writtenBack = 0;
     if (!m_file.open(handle, QIODevice::WriteOnly | QIODevice::Unbuffered,
                      QFileDevice::AutoCloseHandle)) {
         closeHandle(handle);
@@ -196,7 +291,16 @@ PartialFile::Creation PartialFile::create(const QString &name)
 
 bool PartialFile::write(const QByteArray &data)
 {
-    return data.isEmpty() || (isOpen() && m_file.write(data) == data.size());
+    if (data.isEmpty())
+        return true;
+    if (!isOpen() || m_file.write(data) != data.size())
+        return false;
+    m_written += data.size();
+    if (m_written - m_writtenBack >= kWriteBehind) {
+        writeBack(m_file.handle(), m_writtenBack, m_written - m_writtenBack);
+        m_writtenBack = m_written;
+    }
+    return true;
 }
 
 bool PartialFile::isIntact() const
@@ -204,19 +308,48 @@ bool PartialFile::isIntact() const
     return isOpen() && isStillNamed(m_file.handle(), m_name);
 }
 
-bool PartialFile::commit()
+bool PartialFile::isReadyToMove()
 {
-    if (!isIntact()) {
+    if (!isIntact() || !syncContent(m_file.handle())) {
         discard();
         return false;
     }
+    return true;
+}
+
+bool PartialFile::commit()
+{
+    if (!isReadyToMove())
+        return false;
+    takePermissionsOf(m_file.handle(), m_destination);
     releaseBeforeMovingOrRemoving(m_file);
     std::error_code error;
-    std::filesystem::rename(m_name.toStdU16String(), m_target.toStdU16String(), error);
+    std::filesystem::rename(m_name.toStdU16String(), m_destination.toStdU16String(), error);
     if (error)
         QFile::remove(m_name);
+    else
+        syncFolderOf(m_destination);
     m_file.close();
     return !error;
+}
+
+PartialFile::Placement PartialFile::commitAsNew(const QString &name)
+{
+    if (!isReadyToMove())
+        return Placement::Failed;
+    releaseBeforeMovingOrRemoving(m_file);
+    const int error = moveWithoutReplacing(m_name, name);
+    if (error == EEXIST && m_file.isOpen())
+        return Placement::NameTaken;
+    if (error != 0) {
+        QFile::remove(m_name);
+    } else {
+        m_target = name;
+        m_destination = name;
+        syncFolderOf(name);
+    }
+    m_file.close();
+    return error == 0 ? Placement::Placed : Placement::Failed;
 }
 
 void PartialFile::discard()

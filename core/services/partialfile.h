@@ -21,7 +21,8 @@ public:
     PartialFile(const PartialFile &) = delete;
     PartialFile &operator=(const PartialFile &) = delete;
 
-    /// Only while it is not open.
+    /// Only while it is not open. A symbolic link stands for the file that it names: the partial
+    /// file grows beside that file, and replaces it.
     void setTarget(const QString &target);
     QString target() const { return m_target; }
 
@@ -33,9 +34,18 @@ public:
 
     /// True while its own file is still there under its name.
     bool isIntact() const;
-    /// Moves its own file over the target in one step, and is closed. False when the file is no
-    /// longer its own or cannot be moved; the file is then discarded.
+    /// Moves its own file over the target in one step, and is closed. The new file keeps the
+    /// permissions of the one that it replaces. False when the file is no longer its own or cannot
+    /// be moved; the file is then discarded.
+    ///
+    /// Its content is on the disk before it bears the target's name, and so is the name before
+    /// this returns: a power cut leaves the old file or the new one, never an empty one.
     bool commit();
+
+    enum class Placement { Placed, NameTaken, Failed };
+    /// Moves its own file to `name`, which must be free: an existing file is never replaced. On
+    /// `NameTaken` it stays open, for another name; on `Failed` it is discarded.
+    Placement commitAsNew(const QString &name);
     /// Removes its own file, if it is still there, and is closed.
     void discard();
 
@@ -43,8 +53,12 @@ private:
     enum Creation { Created, NameTaken, Failed };
 
     Creation create(const QString &name);
+    bool isReadyToMove();
 
     QString m_target;
-    QString m_name; ///< Of its own file.
+    QString m_destination; ///< The target, or the file that it links to.
+    QString m_name;        ///< Of its own file.
     QFile m_file;
+    qint64 m_written = 0;
+    qint64 m_writtenBack = 0; ///< Of what was written, the part that the disk was asked to write.
 };

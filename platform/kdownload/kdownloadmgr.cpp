@@ -1,12 +1,10 @@
 #include "kdownload/kdownloadmgr.h"
 
 #include <QCoreApplication>
-#include <QNetworkAccessManager>
 #include <QPointer>
 
 KDownloadMgr::KDownloadMgr(QObject *parent)
     : QObject(parent)
-    , m_network(new QNetworkAccessManager(this))
 {
 }
 

@@ -5,11 +5,9 @@
 #include <QHash>
 #include <QObject>
 
-class QNetworkAccessManager;
-
 using TASKID = quint64;
 
-/// Numbers the downloads and owns their connections.
+/// Numbers the downloads.
 class KDownloadMgr : public QObject
 {
     Q_OBJECT
@@ -24,7 +22,6 @@ private:
     friend class KDownloadTask;
     explicit KDownloadMgr(QObject *parent);
 
-    QNetworkAccessManager *m_network;
     QHash<TASKID, KDownloadParams> m_unattached;
     TASKID m_lastId = 0;
 };

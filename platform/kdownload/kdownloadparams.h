@@ -5,6 +5,7 @@
 #include <QString>
 
 class QNetworkRequest;
+struct KHttpRequest;
 
 /// QtNetwork would send line breaks in a header on to the server.
 bool isSafeHeaderText(const QString &text);
@@ -21,6 +22,7 @@ public:
     void setSavePath(const QString &path) { m_savePath = path; }
     void setOperation(Operation operation) { m_operation = operation; }
     void setPriority(Priority priority) { m_priority = priority; }
+    Priority priority() const { return m_priority; }
     void setHeader(const QString &name, const QString &value) { m_headers.insert(name, value); }
     void setUploadData(const QByteArray &data) { m_uploadData = data; }
     /// How long the transfer may go without progress.
@@ -35,6 +37,8 @@ public:
 
     /// Without the headers that are not safe.
     QNetworkRequest toRequest() const;
+    /// The same for the download task's own transfer, which also asks for compressed bodies.
+    KHttpRequest toHttpRequest() const;
 
 private:
     QString m_url;

@@ -1,9 +1,9 @@
 #include "kdownload/kdownloadtask.h"
 
+#include "kdownload/khttptransfer.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QSet>
 #include <QTimer>
 
@@ -13,11 +13,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <filesystem>
 
 namespace {
 
-constexpr qint64 kReadBufferSize = 4 << 20;
 /// Of a refusal's body, which is kept only to be logged or reported.
 constexpr int kKeptRefusalSize = 64 << 10;
 constexpr int kWriteFailed = -1;
@@ -67,6 +65,36 @@ bool removeIfLeftover(const QString &name)
     return removed;
 }
 
+/// 0, or the errno of the failure.
+int writeAll(int handle, const QByteArray &data)
+{
+    for (qint64 done = 0; done < data.size();) {
+        const ssize_t written =
+            ::write(handle, data.constData() + done, size_t(data.size() - done));
+        if (written < 0 && errno != EINTR)
+            return errno;
+        done += qMax<ssize_t>(written, 0);
+    }
+    return 0;
+}
+
+QString describeWriteError(int error)
+{
+    const bool isFull = error == ENOSPC || error == EFBIG || error == EDQUOT;
+    return isFull ? "the disk is full: " + qt_error_string(error)
+                  : "the file could not be written: " + qt_error_string(error);
+}
+
+void syncFolderOf(const QString &path)
+{
+    const int folder = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+}
+
 /// Whatever their number.
 void removeLeftovers(const QString &target)
 {
@@ -112,19 +140,30 @@ public:
         return false;
     }
 
-    /// Unbuffered, so that it is the write that fails on a full disk, and not a later flush.
-    bool write(const QByteArray &data) { return m_file.write(data) == data.size(); }
+    /// Straight to the file, so that it is the write that fails on a full disk, and says so.
+    bool write(const QByteArray &data)
+    {
+        const int error = writeAll(m_file.handle(), data);
+        if (error != 0)
+            m_error = describeWriteError(error);
+        return error == 0;
+    }
     QString errorString() const { return m_error.isEmpty() ? m_file.errorString() : m_error; }
 
+    /// On the disk before it bears the target's name, and the name on the disk before it returns,
+    /// so that a power cut leaves the old file or the new one, and never an empty one.
     bool commit()
     {
-        std::error_code error = std::make_error_code(std::errc::no_such_file_or_directory);
-        if (isOwn())
-            std::filesystem::rename(m_name.toStdU16String(), m_target.toStdU16String(), error);
-        if (error)
+        const bool moved = isOwn() && ::fsync(m_file.handle()) == 0
+                           && ::rename(QFile::encodeName(m_name).constData(),
+                                       QFile::encodeName(m_target).constData())
+                                  == 0;
+        if (!moved)
             discard();
         m_file.close();
-        return !error;
+        if (moved)
+            syncFolderOf(m_target);
+        return moved;
     }
 
     void discard()
@@ -177,19 +216,50 @@ bool isCutShort(const QNetworkReply &reply, qint64 received)
            && received < reply.header(QNetworkRequest::ContentLengthHeader).toLongLong();
 }
 
+namespace {
+
+/// As QtNetwork names them, for the callers that tell one refusal from another.
+QNetworkReply::NetworkError errorOfStatus(int status)
+{
+    switch (status) {
+    case 400:
+    case 418:
+        return QNetworkReply::ProtocolInvalidOperationError;
+    case 401:
+        return QNetworkReply::AuthenticationRequiredError;
+    case 403:
+        return QNetworkReply::ContentAccessDenied;
+    case 404:
+        return QNetworkReply::ContentNotFoundError;
+    case 405:
+        return QNetworkReply::ContentOperationNotPermittedError;
+    case 407:
+        return QNetworkReply::ProxyAuthenticationRequiredError;
+    case 409:
+        return QNetworkReply::ContentConflictError;
+    case 410:
+        return QNetworkReply::ContentGoneError;
+    case 500:
+        return QNetworkReply::InternalServerError;
+    case 501:
+        return QNetworkReply::OperationNotImplementedError;
+    case 503:
+        return QNetworkReply::ServiceUnavailableError;
+    default:
+        return status / 100 == 5   ? QNetworkReply::UnknownServerError
+               : status / 100 == 4 ? QNetworkReply::UnknownContentError
+                                   : QNetworkReply::ProtocolFailure;
+    }
+}
+
+} // namespace
+
 KDownloadTask::KDownloadTask(QObject *parent)
     : QObject(parent)
 {
 }
 
-KDownloadTask::~KDownloadTask()
-{
-    if (m_reply) {
-        m_reply->disconnect(this);
-        m_reply->abort();
-        m_reply->deleteLater();
-    }
-}
+KDownloadTask::~KDownloadTask() = default;
 
 void KDownloadTask::attach(TASKID id, KDownloadMgr *manager)
 {
@@ -200,8 +270,8 @@ void KDownloadTask::attach(TASKID id, KDownloadMgr *manager)
 
 void KDownloadTask::run()
 {
-    const QNetworkRequest request = m_params.toRequest();
-    const QString scheme = request.url().scheme();
+    const KHttpRequest request = m_params.toHttpRequest();
+    const QString scheme = request.url.scheme();
     if (!m_manager || (scheme != "http" && scheme != "https")) {
         failLater(QNetworkReply::ProtocolUnknownError, "the address is not http or https");
         return;
@@ -213,62 +283,55 @@ void KDownloadTask::run()
             return;
         }
     }
-
-    QNetworkAccessManager *network = m_manager->m_network;
-    switch (m_params.operation()) {
-    case KDownloadParams::Post:
-        m_reply = network->post(request, m_params.uploadData());
-        break;
-    case KDownloadParams::Put:
-        m_reply = network->put(request, m_params.uploadData());
-        break;
-    case KDownloadParams::Get:
-        m_reply = network->get(request);
-        break;
-    }
-    m_reply->setReadBufferSize(kReadBufferSize);
-    connect(m_reply, &QNetworkReply::readyRead, this, &KDownloadTask::readAvailable);
-    connect(m_reply, &QNetworkReply::downloadProgress, this,
-            [this](qint64 received, qint64 total) { emit onProgress(m_id, received, total); });
-    // Queued, so that a receiver may delete the task without pulling the reply from under Qt.
-    connect(m_reply, &QNetworkReply::finished, this, &KDownloadTask::finish, Qt::QueuedConnection);
+    m_transfer = std::make_unique<KHttpTransfer>(
+        request, [this](const QByteArray &piece) { return take(piece); });
+    connect(m_transfer.get(), &KHttpTransfer::finished, this, &KDownloadTask::finish);
+    m_transfer->start();
 }
 
-void KDownloadTask::readAvailable()
+bool KDownloadTask::take(const QByteArray &piece)
 {
-    if (!m_reply->isOpen())
-        return;
-    const QByteArray chunk = m_reply->readAll();
-    m_received += chunk.size();
+    m_received += piece.size();
     if (!isSuccessStatus()) {
-        // The rest is read all the same, so that the reply fails as it would have.
-        m_data += chunk.left(kKeptRefusalSize - m_data.size());
-    } else if (!m_partialFile) {
-        m_data += chunk;
-    } else if (!m_partialFile->write(chunk)) {
-        m_writeError = m_partialFile->errorString();
-        m_reply->abort();
+        // The rest is read all the same, so that the transfer fails as it would have.
+        m_data += piece.left(kKeptRefusalSize - m_data.size());
+        return true;
     }
+    if (!m_partialFile) {
+        m_data += piece;
+    } else if (!m_partialFile->write(piece)) {
+        m_writeError = m_partialFile->errorString();
+        return false;
+    }
+    // Later, since a receiver may delete the task, and the transfer must not go from under itself.
+    if (!std::exchange(m_progressPending, true)) {
+        QTimer::singleShot(0, this, [this] {
+            m_progressPending = false;
+            const QByteArray encoding = m_transfer ? m_transfer->header("Content-Encoding") : "";
+            const qint64 total = encoding.isEmpty() && m_transfer
+                                     ? m_transfer->header("Content-Length").toLongLong()
+                                     : 0;
+            emit onProgress(m_id, m_received, total);
+        });
+    }
+    return true;
 }
 
 void KDownloadTask::finish()
 {
-    if (!m_reply) {
-        fail(QNetworkReply::OperationCanceledError, "the download manager is gone");
-        return;
-    }
-    readAvailable();
-    m_reply->disconnect(this);
-    m_reply->deleteLater();
-
+    const KHttpTransfer &transfer = *m_transfer;
+    const int status = transfer.httpStatus();
     if (!m_writeError.isEmpty())
         fail(kWriteFailed, m_writeError);
-    else if (m_reply->error() != QNetworkReply::NoError)
-        fail(m_reply->error(), m_reply->errorString());
+    else if (transfer.error() != QNetworkReply::NoError)
+        fail(transfer.error(), transfer.errorString());
+    else if (status >= 400)
+        fail(errorOfStatus(status),
+             QString("Error transferring %1 - server replied: %2")
+                 .arg(transfer.url().toString(), QString::fromUtf8(transfer.reasonPhrase())));
     else if (!isSuccessStatus())
-        fail(QNetworkReply::ProtocolFailure, "unexpected HTTP status");
-    else if (isCutShort(*m_reply, m_received))
-        fail(QNetworkReply::RemoteHostClosedError, "the answer was cut short");
+        fail(QNetworkReply::ProtocolFailure,
+             QString("unexpected HTTP status %1").arg(QString::number(status)));
     else if (!commitFile())
         fail(kWriteFailed, "the file could not be replaced");
     else
@@ -294,10 +357,12 @@ void KDownloadTask::failLater(int errorCode, const QString &description)
 
 int KDownloadTask::httpStatus() const
 {
-    return m_reply ? m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() : 0;
+    return m_transfer ? m_transfer->httpStatus() : 0;
 }
 
 bool KDownloadTask::isSuccessStatus() const
 {
-    return httpStatus() / 100 == 2;
+    // Nothing here asks for a range: a part of the file is not the file.
+    const int status = httpStatus();
+    return status / 100 == 2 && status != 206;
 }

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class KHttpTransfer;
 class QNetworkReply;
 
 struct KDownloadErrorInfo
@@ -26,7 +27,9 @@ bool isCutShort(const QNetworkReply &reply, qint64 received);
 /// and may be deleted from either. Deleting it earlier cancels it.
 ///
 /// A file grows beside its save path, under that path plus ".fbltmp" or plus a number and
-/// ".fbltmp", and replaces the target in one step.
+/// ".fbltmp", and replaces the target in one step once the whole body is there: an answer in
+/// chunks up to its last chunk, one with a length up to that length, an encoded one up to the end
+/// of its encoding. A 206 fails, since no range is ever asked for.
 class KDownloadTask : public QObject
 {
     Q_OBJECT
@@ -50,7 +53,7 @@ signals:
 private:
     class PartialFile;
 
-    void readAvailable();
+    bool take(const QByteArray &piece);
     void finish();
     bool commitFile();
     void fail(int errorCode, const QString &description);
@@ -61,9 +64,10 @@ private:
     TASKID m_id = 0;
     KDownloadParams m_params;
     QPointer<KDownloadMgr> m_manager;
-    QPointer<QNetworkReply> m_reply;
-    std::unique_ptr<PartialFile> m_partialFile;
+    std::unique_ptr<PartialFile> m_partialFile; // Before the transfer, which writes into it.
+    std::unique_ptr<KHttpTransfer> m_transfer;
     QString m_writeError;
     QByteArray m_data;
     qint64 m_received = 0;
+    bool m_progressPending = false;
 };

@@ -2,6 +2,7 @@
 #include "tests/support/filesizelimit.h"
 #include "tests/support/flockfailure.h"
 #include "tests/support/rawserver.h"
+#include "tests/support/synctrace.h"
 
 #include <zeb/dirs.h>
 #include <zeb/profile.h>
@@ -47,37 +48,6 @@ HttpReply encodedAs(const QByteArray &body, const QByteArray &encoding)
     reply.headers.insert("Content-Encoding", encoding);
     return reply;
 }
-
-/// Counts the reads that the replies to one path have offered, also those of replies that their
-/// owner keeps to itself.
-class Reads : public QObject
-{
-public:
-    explicit Reads(const QString &path)
-        : m_path(path)
-    {
-        qApp->installEventFilter(this);
-    }
-
-    int count() const { return m_count; }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *) override
-    {
-        // Whatever a reply hears first comes before its data.
-        auto *reply = qobject_cast<QNetworkReply *>(watched);
-        if (reply && reply->url().path() == m_path && !m_seen.contains(reply)) {
-            m_seen << reply;
-            connect(reply, &QNetworkReply::readyRead, this, [this] { ++m_count; });
-        }
-        return false;
-    }
-
-private:
-    QString m_path;
-    QList<QPointer<QNetworkReply>> m_seen;
-    int m_count = 0;
-};
 
 } // namespace
 
@@ -242,12 +212,11 @@ TEST_F(Export, TellsWrappedFromRawDeflateHoweverTheBodyArrives)
         writeFile("my plan.png", "old");
         Gate rest;
         server.on("GET /plan.png", heldBy(rest, encodedAs(body, "deflate"), 1));
-        const Reads reads("/plan.png");
         editor.listen("done");
         editor.start("downloadOptimized", exportArgs(target));
-        // The first read holds the one byte that the server sends before it waits, and the kind
-        // shows only in the second.
-        ASSERT_TRUE(waitFor([&] { return reads.count() == 1; }));
+        // Mostly the one byte that the server sends before it waits comes alone, and the kind
+        // shows only in the next read. The decoder's own test takes a body byte by byte.
+        ASSERT_TRUE(waitForRequests("GET /plan.png"));
         rest.open();
 
         EXPECT_EQ(editor.waitForCallback("done"),
@@ -463,6 +432,7 @@ struct Transfer
 {
     Kind kind;
     QByteArray body;
+    bool replace = true;
     Gate gate = {};
     QPointer<KxWebViewContainer> view = {};
     PageDriver page = {};
@@ -487,7 +457,8 @@ protected:
         if (transfer.kind == Kind::Export) {
             transfer.page.start("downloadOptimized", {{"url", server.url(path)},
                                                       {"savefilename", percentEncoded(target)},
-                                                      {"callback", "done"}});
+                                                      {"callback", "done"},
+                                                      {"replace", transfer.replace}});
         } else {
             chooseInFileDialog(target);
             transfer.page.start("download", {{"url", server.url(path)},
@@ -652,4 +623,224 @@ TEST_F(TwoTransfers, TakeTheNextNameWhenALinkBearsTheirs)
         EXPECT_EQ(filesBeside(target), QStringList{"my plan.png"});
         delete transfer.view;
     }
+}
+
+TEST_F(TwoTransfers, ThatReplaceNothingEachKeepTheirOwnNewFile)
+{
+    Transfer earlier{Kind::Export, QByteArray(2 * kHalf, 'a'), false};
+    Transfer later{Kind::Export, QByteArray(2 * kHalf, 'b'), false};
+    start(earlier, "/a.png");
+    start(later, "/b.png");
+    if (HasFatalFailure())
+        return;
+    const QString first = end(earlier, End::Whole)["path"].toString();
+    const QString second = end(later, End::Whole)["path"].toString();
+
+    EXPECT_EQ(QSet<QString>({first, second}),
+              QSet<QString>({scratchPath("my plan(1).png"), scratchPath("my plan(2).png")}));
+    EXPECT_EQ(summary(readFile(first)), summary(earlier.body));
+    EXPECT_EQ(summary(readFile(second)), summary(later.body));
+    EXPECT_EQ(readFile(target), "old");
+    delete earlier.view;
+    delete later.view;
+}
+
+class Transfers : public Export
+{
+protected:
+    /// What an export or a download from `url` to the target answers.
+    QJsonValue transfer(Kind kind, const QString &url)
+    {
+        if (kind == Kind::Export) {
+            QJsonObject args = exportArgs(target);
+            args["url"] = url;
+            return callWithCallback("downloadOptimized", args);
+        }
+        chooseInFileDialog(target);
+        return callWithCallback("download",
+                                {{"url", url}, {"showDialog", true}, {"filename", "a.png"}});
+    }
+};
+
+/// A reply in chunks: a first chunk, and then whatever `rest` holds.
+QByteArray chunked(const QByteArray &firstChunk, const QByteArray &rest)
+{
+    return "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nTransfer-Encoding: chunked\r\n\r\n"
+           + QByteArray::number(firstChunk.size(), 16) + "\r\n" + firstChunk + "\r\n" + rest;
+}
+
+// Whether the answer is there as the request goes out or comes after it, a body ends only with its
+// last chunk, and a chunk size is a number.
+TEST_F(Transfers, NeverTakeABrokenChunkedReplyForWhole)
+{
+    constexpr int kRounds = 50;
+    constexpr int kFewRounds = 5;
+    openView();
+    const QByteArray half(150'000, 'n');
+    const struct
+    {
+        const char *name;
+        QByteArray reply;
+        int rounds;
+    } replies[] = {
+        {"closed after a whole chunk", chunked(QByteArray(1000, 'n'), {}), kRounds},
+        {"a chunk size of zz", chunked(half, "zz\r\n" + half + "\r\n0\r\n\r\n"), kFewRounds},
+        {"a chunk size of -10", chunked(half, "-10\r\n" + half + "\r\n0\r\n\r\n"), kFewRounds},
+    };
+    for (const Kind kind : {Kind::Export, Kind::Download}) {
+        for (const auto &[name, reply, rounds] : replies) {
+            for (const bool atOnce : {true, false}) {
+                RawServer raw;
+                if (atOnce)
+                    raw.answerEachConnectionAtOnce(reply);
+                int answeredOk = 0;
+                for (int round = 0; round < rounds; ++round) {
+                    SCOPED_TRACE(testing::Message() << nameOf(kind) << ", " << name << ", "
+                                                    << (atOnce ? "at once" : "after the request")
+                                                    << ", round " << round);
+                    if (!atOnce)
+                        raw.answer({{reply}});
+                    answeredOk += transfer(kind, raw.url("/plan.png"))["result"] == "ok";
+                    EXPECT_EQ(readFile(target), "old");
+                    EXPECT_EQ(filesBeside(target), QStringList{"my plan.png"});
+                }
+                EXPECT_EQ(answeredOk, 0) << nameOf(kind) << ", " << name;
+            }
+        }
+    }
+}
+
+HttpReply partOfTheFile()
+{
+    HttpReply reply = bytes("fifteen bytes..");
+    reply.status = 206;
+    reply.headers.insert("Content-Range", "bytes 0-14/5000");
+    return reply;
+}
+
+// The download of a compressed body has the export's decoder and end checks.
+TEST_F(Transfers, FailWhatIsNotTheWholeFileAndDecodeTheRest)
+{
+    openView();
+    const QByteArray plan = longPlan();
+    const QByteArray gzip = gzipped(plan);
+    const QByteArray raw = rawDeflated(plan);
+    const struct
+    {
+        const char *name;
+        HttpReply reply;
+    } failures[] = {
+        {"206", partOfTheFile()},
+        {"gzip, cut in half", encodedAs(gzip.left(gzip.size() / 2), "gzip")},
+        {"raw deflate, cut in half", encodedAs(raw.left(raw.size() / 2), "deflate")},
+        {"two gzip members", encodedAs(gzip + gzipped("more"), "gzip")},
+        {"gzip without its trailer", encodedAs(gzip.chopped(8), "gzip")},
+        {"gzip, empty", encodedAs("", "gzip")},
+        {"br", encodedAs(gzip, "br")},
+        {"compress", encodedAs(gzip, "compress")},
+        {"unknown", encodedAs(gzip, "x-mine")},
+    };
+    for (const Kind kind : {Kind::Export, Kind::Download}) {
+        for (const auto &[name, reply] : failures) {
+            SCOPED_TRACE(testing::Message() << nameOf(kind) << ", " << name);
+            writeFile("my plan.png", "old");
+            server.on("GET /plan.png", reply);
+            EXPECT_EQ(transfer(kind, server.url("/plan.png"))["result"], "failed");
+            expectOnlyTheOldFile();
+        }
+        for (const auto &[body, encoding] : {std::pair{gzip, "gzip"}, {raw, "deflate"}}) {
+            SCOPED_TRACE(testing::Message() << nameOf(kind) << ", " << encoding);
+            server.on("GET /plan.png", encodedAs(body, encoding));
+            EXPECT_EQ(transfer(kind, server.url("/plan.png"))["result"], "ok");
+            EXPECT_TRUE(readFile(target) == plan);
+        }
+    }
+}
+
+// A power cut after the rename must not find the new name on an empty file.
+TEST_F(Transfers, PutTheirFileOnTheDiskBeforeTheyNameIt)
+{
+    openView();
+    const QString partialFile = target + ".fbltmp";
+    const QString folder = QFileInfo(target).absolutePath();
+    for (const Kind kind : {Kind::Export, Kind::Download}) {
+        SCOPED_TRACE(nameOf(kind));
+        const SyncTrace trace;
+        EXPECT_EQ(transfer(kind, server.url("/plan.png"))["result"], "ok");
+        const QStringList events = trace.events();
+        const int renamed = int(events.indexOf("rename " + partialFile + ' ' + target));
+        ASSERT_GE(renamed, 0) << qPrintable(events.join('\n'));
+        EXPECT_TRUE(events.mid(0, renamed).contains("sync " + partialFile))
+            << qPrintable(events.join('\n'));
+        EXPECT_TRUE(events.mid(renamed).contains("sync " + folder))
+            << qPrintable(events.join('\n'));
+    }
+}
+
+TEST_F(Export, WithoutReplacingTakesTheNextNameWhenItsOwnWasTakenMeanwhile)
+{
+    openView();
+    Gate rest;
+    server.on("GET /plan.png", heldBy(rest, bytes(QByteArray(100'000, 'n')), 1000));
+    editor.listen("done");
+    QJsonObject args = exportArgs(target);
+    args["replace"] = false;
+    editor.start("downloadOptimized", args);
+    ASSERT_TRUE(
+        waitFor([this] { return QFileInfo::exists(scratchPath("my plan(1).png.fbltmp")); }));
+    writeFile("my plan(1).png", "saved by the user meanwhile");
+    rest.open();
+
+    EXPECT_EQ(editor.waitForCallback("done"),
+              (QJsonObject{{"result", "ok"}, {"path", scratchPath("my plan(2).png")}}));
+    EXPECT_EQ(readFile(scratchPath("my plan(1).png")), "saved by the user meanwhile");
+    EXPECT_EQ(readFile(scratchPath("my plan(2).png")).size(), 100'000);
+    EXPECT_EQ(readFile(target), "old");
+}
+
+TEST_F(Export, KeepsThePermissionsOfTheFileThatItReplacesAndWritesThroughALink)
+{
+    openView();
+    ASSERT_TRUE(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner));
+    EXPECT_EQ(exportTo(target)["result"], "ok");
+    EXPECT_EQ(readFile(target), "new");
+    EXPECT_EQ(QFileInfo(target).permissions() & 0x0fff, QFile::ReadUser | QFile::WriteUser);
+
+    const QString linked = writeFile("elsewhere/plan.png", "linked");
+    const QString link = scratchPath("link.png");
+    ASSERT_TRUE(QFile::link(linked, link));
+    EXPECT_EQ(exportTo(link), (QJsonObject{{"result", "ok"}, {"path", link}}));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(readFile(linked), "new");
+    EXPECT_EQ(filesBeside(linked), QStringList{"plan.png"});
+}
+
+TEST_F(Export, GivesUpWhenNothingHasArrivedForAMinute)
+{
+    constexpr std::chrono::seconds kMoreThanAMinute(75);
+    openView();
+    stallTheServer();
+    editor.listen("done");
+    editor.start("downloadOptimized", exportArgs(target));
+    ASSERT_TRUE(waitForPartialFile());
+
+    QJsonArray answers;
+    ASSERT_TRUE(
+        waitFor([&] { return !(answers = editor.received("done")).isEmpty(); }, kMoreThanAMinute));
+    EXPECT_EQ(answers[0], failedBecause("network error: nothing has arrived for 60 seconds"));
+    expectOnlyTheOldFile();
+    serveEverything();
+    EXPECT_EQ(exportTo(target)["result"], "ok") << "another export may start";
+}
+
+TEST_F(Export, GoesToTheDesktopOfAProfileThatHasNone)
+{
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    ASSERT_TRUE(desktop.startsWith(qEnvironmentVariable("HOME") + '/')) << qPrintable(desktop);
+    QDir(desktop).removeRecursively();
+    openView();
+    const QString path = desktop + "/plan.png";
+
+    EXPECT_EQ(exportTo(path), (QJsonObject{{"result", "ok"}, {"path", path}}));
+    EXPECT_EQ(readFile(path), "new");
 }

@@ -1,5 +1,7 @@
 #include "tests/bridge/bridgetest.h"
 
+#include <QDateTime>
+
 class Upload : public BridgeTest
 {
 protected:
@@ -100,4 +102,48 @@ TEST_F(Upload, NeedsTheNetworkModule)
     openView();
     EXPECT_EQ(editor.call("uploadLocalFile", {{"callback", "done"}, {"localPath", file}}),
               errorBecause("Network manager create failed."));
+}
+
+// The file is read again when it is put: what goes out must be what the hub was told of.
+TEST_F(Upload, FailsWhenTheFileChangesBeforeItIsSent)
+{
+    openView();
+    const QByteArray large(4 << 20, 'x');
+    const QDateTime announced = QDateTime::currentDateTime().addSecs(-60);
+    const struct
+    {
+        const char *change;
+        std::function<void(const QString &)> make;
+    } changes[] = {
+        {"cut to half", [](const QString &path) { QFile::resize(path, 2 << 20); }},
+        {"grown", [&](const QString &path) { QFile::resize(path, large.size() + 1); }},
+        {"changed in place",
+         [&](const QString &path) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+             file.write("y");
+             file.setFileTime(announced.addSecs(1), QFileDevice::FileModificationTime);
+         }},
+    };
+    for (const auto &[change, make] : changes) {
+        SCOPED_TRACE(change);
+        const QString path = writeFile("large.bin", large);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(announced, QFileDevice::FileModificationTime));
+        file.close();
+        Gate linkReply;
+        server.on(kUploadLinkRoute, heldBy(linkReply, uploadLinkTo(server.url("/hub/f1"))));
+        const int links = int(server.requests(kUploadLinkRoute).size());
+        const int finishes = int(server.requests(kUploadFinishRoute).size());
+        editor.listen("done");
+        editor.start("uploadLocalFile", {{"localPath", path}, {"callback", "done"}});
+        ASSERT_TRUE(waitForRequests(kUploadLinkRoute, links + 1));
+        make(path);
+        linkReply.open();
+
+        EXPECT_EQ(editor.waitForCallback("done"),
+                  errorBecause("localFile changed while it was uploaded."));
+        EXPECT_EQ(server.requests(kUploadFinishRoute).size(), finishes);
+    }
 }

@@ -1,8 +1,16 @@
+#include "tests/support/filesizelimit.h"
 #include "tests/support/suitetest.h"
 
 #include "core/services/downloads.h"
 
+#include <kdownload/kbodydecoder.h>
 #include <kdownload/kdownloadtask.h>
+
+#include <gmock/gmock.h>
+
+#include <QFileInfo>
+
+#include <optional>
 
 #include <optional>
 
@@ -60,7 +68,7 @@ QByteArray longPlan()
 }
 
 // A read brings what the network has: a body may come a byte at a time.
-TEST(BodyDecoder, DecodesABodyThatComesAByteAtATime)
+TEST(KBodyDecoder, DecodesABodyThatComesAByteAtATime)
 {
     const QByteArray plan = longPlan();
     const QByteArray gzip = toolOutput("gzip", {"-c", "-n"}, plan);
@@ -69,7 +77,7 @@ TEST(BodyDecoder, DecodesABodyThatComesAByteAtATime)
     for (const auto &[encoding, body] :
          {std::pair{"gzip", gzip}, {"deflate", zlibWrapped}, {"deflate", raw}, {"", plan}}) {
         SCOPED_TRACE(testing::Message() << '"' << encoding << "\", " << body.size() << " bytes");
-        BodyDecoder decoder(encoding);
+        KBodyDecoder decoder(encoding);
         QByteArray decoded;
         const auto keep = [&decoded](const QByteArray &piece) {
             decoded += piece;
@@ -83,6 +91,86 @@ TEST(BodyDecoder, DecodesABodyThatComesAByteAtATime)
         EXPECT_TRUE(decoder.isComplete());
         EXPECT_TRUE(decoded == plan);
     }
+}
+
+} // namespace
+
+namespace {
+
+class DownloadTask : public SuiteTest
+{
+protected:
+    /// What the task reports, once it has ended.
+    std::optional<KDownloadErrorInfo> run(const QString &url, const QString &savePath,
+                                          int timeoutMs = 60000)
+    {
+        KDownloadParams params;
+        params.setUrl(url);
+        params.setSavePath(savePath);
+        params.setTimeout(timeoutMs);
+        bool ended = false;
+        std::optional<KDownloadErrorInfo> failure;
+        KDownloadTask task;
+        QObject::connect(&task, &KDownloadTask::onSuccess, [&] { ended = true; });
+        QObject::connect(&task, &KDownloadTask::onError,
+                         [&](TASKID, const KDownloadErrorInfo &error) {
+                             ended = true;
+                             failure = error;
+                         });
+        task.attach(KDownloadMgr::defaultInstance()->createTask(params));
+        task.run();
+        EXPECT_TRUE(waitFor([&] { return ended; }));
+        return failure;
+    }
+};
+
+/// The most that this process has ever held, in MiB.
+double peakMiB()
+{
+    QFile status("/proc/self/status");
+    EXPECT_TRUE(status.open(QIODevice::ReadOnly));
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    }
+    return 0;
+}
+
+TEST_F(DownloadTask, SaysWhenItTimedOutOrTheDiskIsFull)
+{
+    const QString target = writeFile("plan.png", "old");
+    server.on("GET /stalled", heldBy(Gate(), bytes(QByteArray(1 << 20, 'x')), 1000));
+    const std::optional<KDownloadErrorInfo> stalled = run(server.url("/stalled"), target, 300);
+    ASSERT_TRUE(stalled);
+    EXPECT_EQ(stalled->errorCode, QNetworkReply::TimeoutError);
+    EXPECT_THAT(stalled->description.toStdString(), testing::HasSubstr("timed out"));
+
+    server.on("GET /large", bytes(QByteArray(1 << 20, 'x')));
+    const FileSizeLimit limit(1 << 19);
+    const std::optional<KDownloadErrorInfo> full = run(server.url("/large"), target);
+    ASSERT_TRUE(full);
+    EXPECT_EQ(full->errorCode, -1);
+    EXPECT_THAT(full->description.toStdString(), testing::HasSubstr("disk is full"));
+    EXPECT_EQ(readFile(target), "old");
+    EXPECT_EQ(filesBeside(target), QStringList{"plan.png"});
+}
+
+TEST_F(DownloadTask, UnpacksASmallBodyWithoutHoldingWhatItUnpacksTo)
+{
+    constexpr qint64 kUnpacked = 512 << 20;
+    constexpr double kMostGrowthMiB = 64;
+    const QString source = writeFile("zeros", {});
+    ASSERT_TRUE(QFile::resize(source, kUnpacked));
+    HttpReply packed = bytes(toolOutput("gzip", {"-c", "-1", source}));
+    QFile::remove(source);
+    packed.headers.insert("Content-Encoding", "gzip");
+    server.on("GET /packed", packed);
+    const QString target = scratchPath("plan.png");
+
+    const double before = peakMiB();
+    EXPECT_FALSE(run(server.url("/packed"), target));
+    EXPECT_EQ(QFileInfo(target).size(), kUnpacked);
+    EXPECT_LT(peakMiB() - before, kMostGrowthMiB);
 }
 
 } // namespace

@@ -12,7 +12,12 @@ using namespace std::chrono_literals;
 
 bool waitFor(const std::function<bool()> &condition)
 {
-    const QDeadlineTimer deadline(60s);
+    return waitFor(condition, 60s);
+}
+
+bool waitFor(const std::function<bool()> &condition, std::chrono::milliseconds limit)
+{
+    const QDeadlineTimer deadline(limit);
     QTimer wakeUp;
     wakeUp.start(5ms);
     while (!condition()) {

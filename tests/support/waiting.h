@@ -3,11 +3,14 @@
 #include <QApplication>
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
 
 /// Runs the event loop, deferred deletions included, until the condition holds. False when it has
 /// not within a generous limit.
 [[nodiscard]] bool waitFor(const std::function<bool()> &condition);
+/// With a limit of its own, for what takes longer by design.
+[[nodiscard]] bool waitFor(const std::function<bool()> &condition, std::chrono::milliseconds limit);
 
 /// Runs what is already queued.
 void drainEvents();

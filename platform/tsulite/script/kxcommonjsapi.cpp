@@ -240,8 +240,8 @@ void KxCommonJsApi::sendRequest(KxWebViewJSContext &context, const KDownloadPara
     };
     connect(task, &KDownloadTask::onSuccess, this, [finish] { finish(NoError, 0); });
     connect(task, &KDownloadTask::onError, this, [finish](TASKID, const KDownloadErrorInfo &error) {
-        // Nothing but the time-out cancels these tasks.
-        const bool timedOut = error.errorCode == QNetworkReply::OperationCanceledError;
+        // The download library reports its time-out as one.
+        const bool timedOut = error.errorCode == QNetworkReply::TimeoutError;
         finish(timedOut ? TimeoutError : NetworkError, error.errorCode);
     });
     task->attach(KDownloadMgr::defaultInstance()->createTask(params));

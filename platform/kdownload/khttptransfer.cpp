@@ -1,0 +1,478 @@
+#include "kdownload/khttptransfer.h"
+
+#include "kdownload/kbodydecoder.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <curl/curl.h>
+
+namespace {
+
+// Large reads keep a long body quick; each is written out before the next one is taken.
+constexpr long kReceiveBufferSize = 1 << 20;
+/// Curl hands the body on in pieces of 16 KiB; the sink gets them gathered, in fewer writes.
+constexpr int kGatheredSize = 1 << 20;
+constexpr int kMaxRedirects = 50;
+
+bool isHttp(const QUrl &url)
+{
+    return url.isValid() && !url.host().isEmpty()
+           && (url.scheme() == "http" || url.scheme() == "https");
+}
+
+bool isRedirectStatus(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+bool isSameOrigin(const QUrl &a, const QUrl &b)
+{
+    const int defaultPort = a.scheme() == "https" ? 443 : 80;
+    return a.scheme() == b.scheme() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
+           && a.port(defaultPort) == b.port(defaultPort);
+}
+
+QNetworkReply::NetworkError networkErrorOf(CURLcode code)
+{
+    switch (code) {
+    case CURLE_OK:
+        return QNetworkReply::NoError;
+    case CURLE_COULDNT_CONNECT:
+        return QNetworkReply::ConnectionRefusedError;
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return QNetworkReply::HostNotFoundError;
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return QNetworkReply::ProxyNotFoundError;
+    case CURLE_OPERATION_TIMEDOUT:
+        return QNetworkReply::TimeoutError;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT:
+        return QNetworkReply::ProtocolUnknownError;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+        return QNetworkReply::SslHandshakeFailedError;
+    case CURLE_PARTIAL_FILE:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_GOT_NOTHING:
+        return QNetworkReply::RemoteHostClosedError;
+    case CURLE_TOO_MANY_REDIRECTS:
+        return QNetworkReply::TooManyRedirectsError;
+    default:
+        return QNetworkReply::ProtocolFailure;
+    }
+}
+
+} // namespace
+
+/// libcurl's multi interface, driven by socket notifiers and a timer of the event loop.
+class KHttpTransfer::Curl
+{
+public:
+    explicit Curl(KHttpTransfer &owner)
+        : m_owner(owner)
+        , m_multi(curl_multi_init())
+        , m_easy(curl_easy_init())
+    {
+        m_timer.setSingleShot(true);
+        QObject::connect(&m_timer, &QTimer::timeout, &owner,
+                         [this] { act(CURL_SOCKET_TIMEOUT, 0); });
+        curl_multi_setopt(m_multi, CURLMOPT_SOCKETFUNCTION, &Curl::onSocket);
+        curl_multi_setopt(m_multi, CURLMOPT_SOCKETDATA, this);
+        curl_multi_setopt(m_multi, CURLMOPT_TIMERFUNCTION, &Curl::onTimer);
+        curl_multi_setopt(m_multi, CURLMOPT_TIMERDATA, this);
+    }
+
+    ~Curl()
+    {
+        stop();
+        curl_easy_cleanup(m_easy);
+        curl_multi_cleanup(m_multi);
+        curl_slist_free_all(m_headers);
+        for (const auto &[reader, writer] : std::as_const(m_notifiers)) {
+            delete reader;
+            delete writer;
+        }
+    }
+
+    Curl(const Curl &) = delete;
+    Curl &operator=(const Curl &) = delete;
+
+    bool isValid() const { return m_multi && m_easy; }
+
+    void begin(const KHttpRequest &request)
+    {
+        CURL *easy = m_easy;
+        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(easy, CURLOPT_PROXY, ""); // No proxy from the environment.
+        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L); // Followed by the rules of the request.
+        curl_easy_setopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L); // Decoded with end checks.
+        curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBufferSize);
+        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, m_errorText);
+        if (request.stallTimeoutMs > 0)
+            curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(request.stallTimeoutMs));
+        if (request.keepsCookies)
+            curl_easy_setopt(easy, CURLOPT_COOKIEFILE, ""); // In memory, for this transfer alone.
+        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Curl::onHeader);
+        curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Curl::onData);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+        curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Curl::onProgress);
+        curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
+        curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+
+        bool hasUserAgent = false;
+        for (const auto &[name, value] : request.headers) {
+            hasUserAgent = hasUserAgent || name.compare("User-Agent", Qt::CaseInsensitive) == 0;
+            m_headers = curl_slist_append(m_headers, (name + ": " + value).constData());
+        }
+        if (!hasUserAgent)
+            m_headers = curl_slist_append(m_headers, "User-Agent: Mozilla/5.0");
+        m_headers = curl_slist_append(m_headers, "Expect:"); // The body goes out at once.
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, m_headers);
+        send(request.url, request.method, request.body);
+    }
+
+    /// The same request again, or another method without a body, to `url`.
+    void send(const QUrl &url, const QByteArray &method, const QByteArray &body)
+    {
+        stop();
+        curl_easy_setopt(m_easy, CURLOPT_URL, url.toEncoded().constData());
+        curl_easy_setopt(m_easy, CURLOPT_CUSTOMREQUEST, nullptr);
+        curl_easy_setopt(m_easy, CURLOPT_NOBODY, 0L);
+        if (method == "GET") {
+            curl_easy_setopt(m_easy, CURLOPT_HTTPGET, 1L);
+        } else if (method == "HEAD") {
+            curl_easy_setopt(m_easy, CURLOPT_NOBODY, 1L);
+        } else {
+            curl_easy_setopt(m_easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
+            curl_easy_setopt(m_easy, CURLOPT_COPYPOSTFIELDS, body.constData());
+            if (method != "POST")
+                curl_easy_setopt(m_easy, CURLOPT_CUSTOMREQUEST, method.constData());
+        }
+        m_errorText[0] = '\0';
+        m_running = curl_multi_add_handle(m_multi, m_easy) == CURLM_OK;
+    }
+
+    /// Takes the request out of the multi handle: no more callbacks.
+    void stop()
+    {
+        if (std::exchange(m_running, false))
+            curl_multi_remove_handle(m_multi, m_easy);
+        m_timer.stop();
+    }
+
+    QString errorText(CURLcode code) const
+    {
+        const QString text = QString::fromUtf8(curl_easy_strerror(code));
+        return m_errorText[0] ? text + ": " + QString::fromUtf8(m_errorText) : text;
+    }
+
+private:
+    static int onSocket(CURL *, curl_socket_t socket, int what, void *self, void *)
+    {
+        static_cast<Curl *>(self)->watch(socket, what);
+        return 0;
+    }
+
+    static int onTimer(CURLM *, long milliseconds, void *self)
+    {
+        auto *curl = static_cast<Curl *>(self);
+        if (milliseconds < 0)
+            curl->m_timer.stop();
+        else
+            curl->m_timer.start(int(milliseconds));
+        return 0;
+    }
+
+    static size_t onHeader(char *data, size_t size, size_t count, void *self)
+    {
+        static_cast<Curl *>(self)->m_owner.takeHeader(QByteArray(data, int(size * count)));
+        return size * count;
+    }
+
+    static size_t onData(char *data, size_t size, size_t count, void *self)
+    {
+        // Not copied: a sink that keeps a piece copies it.
+        const QByteArray piece = QByteArray::fromRawData(data, int(size * count));
+        auto *curl = static_cast<Curl *>(self);
+        curl->m_received += piece.size();
+        return curl->m_owner.take(piece) ? size * count : 0;
+    }
+
+    static int onProgress(void *self, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent)
+    {
+        static_cast<Curl *>(self)->m_owner.progressed(qint64(received) + qint64(sent));
+        return 0;
+    }
+
+    void watch(curl_socket_t socket, int what)
+    {
+        auto &[reader, writer] = m_notifiers[socket];
+        if (what == CURL_POLL_REMOVE) {
+            // Deleted later: this may run from within their own signal.
+            for (QSocketNotifier *notifier : {reader, writer}) {
+                notifier->setEnabled(false);
+                notifier->deleteLater();
+            }
+            m_notifiers.remove(socket);
+            return;
+        }
+        if (!reader) {
+            reader = notifier(socket, QSocketNotifier::Read, CURL_CSELECT_IN);
+            writer = notifier(socket, QSocketNotifier::Write, CURL_CSELECT_OUT);
+        }
+        reader->setEnabled(what == CURL_POLL_IN || what == CURL_POLL_INOUT);
+        writer->setEnabled(what == CURL_POLL_OUT || what == CURL_POLL_INOUT);
+    }
+
+    QSocketNotifier *notifier(curl_socket_t socket, QSocketNotifier::Type type, int event)
+    {
+        auto *notifier = new QSocketNotifier(socket, type);
+        notifier->setEnabled(false);
+        QObject::connect(notifier, &QSocketNotifier::activated, &m_owner,
+                         [this, socket, event] { act(socket, event); });
+        return notifier;
+    }
+
+    void act(curl_socket_t socket, int events)
+    {
+        // Curl reads a socket once for each call. While a body streams in, a few more reads in one
+        // go spare the event loop a round for every piece, within a bound that keeps it lively.
+        constexpr auto kReadingTime = 10;
+        QElapsedTimer reading;
+        reading.start();
+        for (;;) {
+            if (!m_running)
+                return;
+            const qint64 before = m_received;
+            int running = 0;
+            curl_multi_socket_action(m_multi, socket, events, &running);
+            if (takeDone())
+                return;
+            if (events != CURL_CSELECT_IN || m_received == before
+                || reading.elapsed() >= kReadingTime)
+                break;
+        }
+        if (!m_owner.passOn()) {
+            stop();
+            m_owner.done(CURLE_WRITE_ERROR);
+        }
+    }
+
+    /// True when the request has ended, and the owner has heard of it.
+    bool takeDone()
+    {
+        int left = 0;
+        while (CURLMsg *message = curl_multi_info_read(m_multi, &left)) {
+            if (message->msg == CURLMSG_DONE && message->easy_handle == m_easy) {
+                const CURLcode code = message->data.result;
+                stop();
+                m_owner.done(code); // It may send the request again.
+                return true;
+            }
+        }
+        return false;
+    }
+
+    KHttpTransfer &m_owner;
+    CURLM *m_multi;
+    CURL *m_easy;
+    curl_slist *m_headers = nullptr;
+    QHash<curl_socket_t, std::pair<QSocketNotifier *, QSocketNotifier *>> m_notifiers;
+    QTimer m_timer;
+    bool m_running = false;
+    qint64 m_received = 0;
+    char m_errorText[CURL_ERROR_SIZE] = {};
+};
+
+KHttpTransfer::KHttpTransfer(const KHttpRequest &request, Sink sink, QObject *parent)
+    : QObject(parent)
+    , m_request(request)
+    , m_sink(std::move(sink))
+    , m_url(request.url)
+{
+}
+
+KHttpTransfer::~KHttpTransfer() = default;
+
+void KHttpTransfer::start()
+{
+    if (!isHttp(m_url)) {
+        fail(QNetworkReply::ProtocolUnknownError, "the address is not http or https");
+        return;
+    }
+    m_curl = std::make_unique<Curl>(*this);
+    if (!m_curl->isValid()) {
+        fail(QNetworkReply::UnknownNetworkError, "the transfer could not be set up");
+        return;
+    }
+    if (m_request.stallTimeoutMs > 0) {
+        // One timer, set again only when it fires, however often bytes arrive.
+        m_stall = new QTimer(this);
+        m_stall->setSingleShot(true);
+        connect(m_stall, &QTimer::timeout, this, [this] {
+            const qint64 left = m_request.stallTimeoutMs - m_sinceProgress.elapsed();
+            if (left > 0)
+                m_stall->start(int(left));
+            else
+                fail(QNetworkReply::TimeoutError,
+                     QString("the transfer timed out: nothing arrived for %1 s")
+                         .arg(m_request.stallTimeoutMs / 1000));
+        });
+        m_sinceProgress.start();
+        m_stall->start(m_request.stallTimeoutMs);
+    }
+    m_curl->begin(m_request);
+}
+
+QByteArray KHttpTransfer::header(const QByteArray &name) const
+{
+    for (const auto &[key, value] : m_headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return {};
+}
+
+void KHttpTransfer::takeHeader(const QByteArray &line)
+{
+    progressed(-1);
+    const QByteArray text = line.trimmed();
+    if (text.startsWith("HTTP/")) { // A new answer: an interim one, or one after a redirect.
+        m_headers.clear();
+        const QList<QByteArray> parts = text.split(' ');
+        m_status = parts.value(1).toInt();
+        m_reason = parts.mid(2).join(' ');
+        return;
+    }
+    const int colon = text.indexOf(':');
+    if (colon > 0)
+        m_headers.append({text.left(colon).trimmed(), text.mid(colon + 1).trimmed()});
+}
+
+bool KHttpTransfer::take(const QByteArray &data)
+{
+    progressed(-1);
+    if (isRedirectStatus(m_status) && !header("Location").isEmpty())
+        return true; // Not the body that was asked for.
+    m_hasBody = true;
+    m_gathered += data;
+    return m_gathered.size() < kGatheredSize || passOn();
+}
+
+bool KHttpTransfer::passOn()
+{
+    if (m_gathered.isEmpty())
+        return !m_sinkFailed && !(m_decoder && m_decoder->hasFailed());
+    if (!m_decoder)
+        m_decoder = std::make_unique<KBodyDecoder>(header("Content-Encoding"));
+    const bool decoded = m_decoder->decode(m_gathered, [this](const QByteArray &piece) {
+        m_sinkFailed = !m_sink(piece);
+        return !m_sinkFailed;
+    });
+    m_gathered.clear();
+    return decoded;
+}
+
+void KHttpTransfer::progressed(qint64 bytes)
+{
+    if (bytes >= 0 && bytes == m_progress)
+        return;
+    if (bytes >= 0)
+        m_progress = bytes;
+    m_sinceProgress.start();
+}
+
+void KHttpTransfer::done(int curlCode)
+{
+    const auto code = CURLcode(curlCode);
+    passOn();
+    if (m_sinkFailed) {
+        fail(QNetworkReply::UnknownContentError, "the body could not be kept");
+        return;
+    }
+    if (m_decoder && m_decoder->hasFailed()) {
+        fail(QNetworkReply::ProtocolFailure, "the body is not in its stated encoding");
+        return;
+    }
+    if (code != CURLE_OK) {
+        fail(networkErrorOf(code), m_curl->errorText(code));
+        return;
+    }
+    if (isRedirectStatus(m_status) && !header("Location").isEmpty()) {
+        followRedirect();
+        return;
+    }
+    // An answer that has no body may still name an encoding.
+    const bool expectsBody = m_request.method != "HEAD" && m_status != 204 && m_status != 304;
+    if (!m_decoder)
+        m_decoder = std::make_unique<KBodyDecoder>(header("Content-Encoding"));
+    if (expectsBody && !m_decoder->isComplete()) {
+        fail(QNetworkReply::ProtocolFailure,
+             m_hasBody ? "the body ended before its encoding did" : "the encoded body is empty");
+        return;
+    }
+    end();
+}
+
+void KHttpTransfer::followRedirect()
+{
+    if (++m_redirects > kMaxRedirects) {
+        fail(QNetworkReply::TooManyRedirectsError, "too many redirects");
+        return;
+    }
+    const QUrl next = m_url.resolved(QUrl::fromEncoded(header("Location")));
+    if (!isHttp(next)) {
+        fail(QNetworkReply::ProtocolUnknownError, "a redirect to an address that is not http");
+        return;
+    }
+    if (m_url.scheme() == "https" && next.scheme() == "http") {
+        fail(QNetworkReply::InsecureRedirectError, "a redirect from https to http");
+        return;
+    }
+    if (m_request.redirects == KHttpRequest::Redirects::SameOrigin && !isSameOrigin(m_url, next)) {
+        fail(QNetworkReply::InsecureRedirectError, "a redirect to another origin");
+        return;
+    }
+    // As browsers do: a 303, and a 301 or 302 after a POST, ask for the new address plainly.
+    const bool keepsMethod =
+        m_status == 307 || m_status == 308 || (m_status != 303 && m_request.method != "POST");
+    if (!keepsMethod && m_request.method != "HEAD") {
+        m_request.method = "GET";
+        m_request.body.clear();
+    }
+    m_url = next;
+    m_status = 0;
+    m_headers.clear();
+    m_decoder.reset();
+    m_gathered.clear();
+    m_hasBody = false;
+    m_curl->send(m_url, m_request.method, m_request.body);
+}
+
+void KHttpTransfer::fail(QNetworkReply::NetworkError error, const QString &text)
+{
+    m_error = error;
+    m_errorString = text;
+    end();
+}
+
+void KHttpTransfer::end()
+{
+    if (std::exchange(m_ended, true))
+        return;
+    if (m_curl)
+        m_curl->stop();
+    if (m_stall)
+        m_stall->stop();
+    // From the event loop, so that the receiver may delete the transfer.
+    QTimer::singleShot(0, this, [this] { emit finished(); });
+}
