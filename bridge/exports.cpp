@@ -4,6 +4,7 @@
 
 #include "bridge/scriptcalls.h"
 #include "core/services/filereplacement.h"
+#include "core/services/reporting.h"
 
 #include <kdownload/khttptransfer.h>
 #include <zeb/guardlet.h>
