@@ -78,6 +78,27 @@ TEST_F(Login, AsksForTheSessionOnceMoreBeforeItFails)
     EXPECT_EQ(reportedErrors("http_status"), (QStringList{"500", "500"}));
 }
 
+TEST_F(Login, FailsWhenTheSessionReplyIsNoAnswerAndRecoversWithTheService)
+{
+    openView();
+    const QByteArray bodies[] = {"<html><title>502 Bad Gateway</title></html>", "[]", ""};
+    for (const QByteArray &body : bodies) {
+        SCOPED_TRACE(body.toStdString());
+        server.on(kSessionRoute, html(body));
+        const qsizetype known = events("fabel_sketchery_accounterror").size();
+        const QJsonValue check = editor.call("sketcheryCheckLogined");
+        EXPECT_EQ(check["result"], "failed");
+        EXPECT_TRUE(check["accountid"].isUndefined());
+        EXPECT_TRUE(check["isEnterpriseAccount"].isUndefined());
+        EXPECT_EQ(reportedErrors("retry").mid(known), (QStringList{"1", "0"}));
+    }
+
+    server.on(kSessionRoute, json(R"({"accountid": "a1", "encrypted_session": "the-session"})"));
+    const QJsonValue recovered = editor.call("sketcheryCheckLogined");
+    EXPECT_EQ(recovered["encrypted_session"], "the-session");
+    EXPECT_TRUE(recovered["isEnterpriseAccount"].isUndefined());
+}
+
 TEST_F(Login, ReportsAFailedUserRecordWithoutTheSession)
 {
     server.on(kUserRecordRoute, json("", 503));
