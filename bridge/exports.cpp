@@ -113,6 +113,7 @@ void KVireoSketcheryAPI::downloadOptimized(KxWebViewJSContext &context)
     m_export.partialFile.setTarget(target);
     m_export.decoder.reset();
     m_export.received = 0;
+    m_export.account = {};
 
     m_network.setCookieJar(new QNetworkCookieJar); // A rename leaves the account's cookies in it.
     m_export.reply = m_network.get(exportRequest(textArg(context, "url")));
@@ -130,12 +131,16 @@ void KVireoSketcheryAPI::cancelDownloadTask(KxWebViewJSContext &)
 
 void KVireoSketcheryAPI::onReadyRead()
 {
+    if (endExportOfEarlierAccount())
+        return;
     if (const QString failure = writeArrivedData(); !failure.isEmpty())
         replyDownloadResult(failedAnswer(failure));
 }
 
 void KVireoSketcheryAPI::onFinished()
 {
+    if (endExportOfEarlierAccount())
+        return;
     if (!hasSucceeded(*m_export.reply)) {
         replyDownloadResult(failedAnswer(m_export.reply->errorString()));
         return;
@@ -152,6 +157,8 @@ void KVireoSketcheryAPI::onFinished()
 
 void KVireoSketcheryAPI::onError(QNetworkReply::NetworkError)
 {
+    if (endExportOfEarlierAccount())
+        return;
     replyDownloadResult(failedAnswer("network error"));
 }
 

@@ -1,5 +1,6 @@
 // Uploads to the AI file hub: ask for a link, put the file there, report that it is complete. An
-// upload lives only in its pending completion, so any number may run at once.
+// upload lives only in its pending completion, so any number may run at once. One that the previous
+// user started ends at its next step, unanswered.
 
 #include "bridge/kvireosketcheryapi.h"
 
@@ -152,10 +153,11 @@ QJsonObject KVireoSketcheryAPI::startUpload(const QVariantMap &arguments, const 
                               {"file_md5", md5},
                               {"file_name", file.fileName()},
                               {"file_type", file.suffix()}});
-    m_uploadNetwork->send(std::move(request), this,
-                          [this, localPath, callback](INetworkReply *reply) {
-                              handleUploadLinkReply(reply, localPath, callback);
-                          });
+    m_uploadNetwork->send(
+        std::move(request), this,
+        onSameAccount("an upload", [this, localPath, callback](INetworkReply *reply) {
+            handleUploadLinkReply(reply, localPath, callback);
+        }));
     return {};
 }
 
@@ -195,9 +197,11 @@ bool KVireoSketcheryAPI::putFile(const QString &uploadLink, const QJsonObject &h
                          {"x-amz-acl", headers["x-amz-acl"].toString()}});
     makeSignedRequestByVerb(*request, request->verb(), request->url());
     request->setBodyFromFile(localPath);
-    m_uploadNetwork->send(std::move(request), this, [this, fileId, callback](INetworkReply *reply) {
-        handlePutFileReply(reply, fileId, callback);
-    });
+    m_uploadNetwork->send(
+        std::move(request), this,
+        onSameAccount("an upload", [this, fileId, callback](INetworkReply *reply) {
+            handlePutFileReply(reply, fileId, callback);
+        }));
     return true;
 }
 
@@ -222,9 +226,11 @@ bool KVireoSketcheryAPI::postUploadFinish(const QString &fileId, const QString &
         return failUpload(callback, "finishRequest is nullptr.");
 
     fillHubRequest(*request, {{"file_id", fileId}});
-    m_uploadNetwork->send(std::move(request), this, [this, fileId, callback](INetworkReply *reply) {
-        handleUploadFinishReply(reply, fileId, callback);
-    });
+    m_uploadNetwork->send(
+        std::move(request), this,
+        onSameAccount("an upload", [this, fileId, callback](INetworkReply *reply) {
+            handleUploadFinishReply(reply, fileId, callback);
+        }));
     return true;
 }
 

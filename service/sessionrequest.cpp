@@ -19,8 +19,8 @@ DownloadFailInfo malformedReply(const QString &url, const QByteArray &body)
 {
     DownloadFailInfo failure;
     failure.errorCode = kMalformedReplyError;
-    failure.description = body.isEmpty() ? "the session reply is empty"
-                                         : "the session reply is not a JSON object";
+    failure.description =
+        body.isEmpty() ? "the session reply is empty" : "the session reply is not a JSON object";
     failure.url = url;
     failure.content = body;
     return failure;
