@@ -311,7 +311,8 @@ TEST_F(AccountChange, AnUploadOfThePreviousUserGoesNoFurtherAndIsNotHeard)
     ASSERT_TRUE(editor.waitForPage("user_id=2002"));
     editor.listen("done"); // The next user's page would hear the answer by the same name.
     link.open();
-    ASSERT_TRUE(waitFor([&] { return endingsOf("an upload") == 1; }));
+    ASSERT_TRUE(waitFor(
+        [&] { return endingsOf("an upload") == 1 || !server.requests(kUploadRoute).isEmpty(); }));
     drainEvents();
     EXPECT_TRUE(server.requests(kUploadRoute).isEmpty());
     EXPECT_TRUE(server.requests(kUploadFinishRoute).isEmpty());
@@ -332,7 +333,10 @@ TEST_F(AccountChange, ALateEditorAddressOfThePreviousUserIsNeverLoaded)
     ASSERT_TRUE(diagram.waitForPage("file_id=8&user_id=2002"));
     const qsizetype ended = endingsOf("the drive's task");
     firstUsersEditor.open();
-    ASSERT_TRUE(waitFor([&] { return endingsOf("the drive's task") > ended; }));
+    ASSERT_TRUE(waitFor([&] {
+        return endingsOf("the drive's task") > ended
+               || diagram.view()->url().toString().contains("user_id=1001");
+    }));
     drainEvents();
     EXPECT_TRUE(diagram.view()->url().toString().endsWith("file_id=8&user_id=2002"));
 }
@@ -348,4 +352,35 @@ TEST_F(AccountChange, AFileListOfThePreviousUserNeverReachesThePage)
     signInTheNextUser();
     list.open();
     EXPECT_EQ(editor.answer(listed), failedBecause("the account has changed"));
+}
+
+TEST_F(AccountChange, TheNextUsersEditorFindsNothingThatThePreviousUserStored)
+{
+    openEditor();
+    editor.evaluate(R"((async () => {
+        localStorage.setItem('plan', "A's plan");
+        await new Promise((done) => {
+            const opening = indexedDB.open('notes');
+            opening.onupgradeneeded = () => opening.result.createObjectStore('notes');
+            opening.onsuccess = () => {
+                const writing = opening.result.transaction('notes', 'readwrite');
+                writing.objectStore('notes').put("A's note", 1);
+                writing.oncomplete = () => { opening.result.close(); done(); };
+            };
+        });
+        await (await caches.open('drafts')).put('/draft', new Response("A's draft"));
+        window.stored = true;
+    })())");
+    ASSERT_TRUE(editor.waitUntil("window.stored"));
+
+    signInTheNextUser();
+    ASSERT_TRUE(editor.waitForPage("user_id=2002"));
+    editor.evaluate(R"((async () => {
+        window.found = {storage: localStorage.length,
+                        databases: (await indexedDB.databases()).map((database) => database.name),
+                        caches: await caches.keys()};
+    })())");
+    ASSERT_TRUE(editor.waitUntil("window.found"));
+    EXPECT_EQ(editor.evaluate("window.found"),
+              parsed(R"({"storage": 0, "databases": [], "caches": []})"));
 }
