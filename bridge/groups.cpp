@@ -157,7 +157,7 @@ void KVireoSketcheryAPI::sendLookup(const QString &url, const QVariantMap &heade
                                     std::function<void()> onAccountChanged)
 {
     auto *network = new QNetworkAccessManager(this);
-    const auto finish = [=, this, account = AccountStamp()](QNetworkReply *reply) {
+    const auto finish = [=, account = AccountStamp()](QNetworkReply *reply) {
         network->deleteLater();
         if (account.isCurrent())
             onReply(reply);
