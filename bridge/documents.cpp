@@ -255,7 +255,13 @@ void KVireoSketcheryAPI::onFinished(QNetworkReply *reply)
     reply->deleteLater();
     if (reply != m_rename.reply)
         return;
-    KxWebViewJSContext context = std::exchange(m_rename, {}).context;
+    const Rename finished = std::exchange(m_rename, {});
+    KxWebViewJSContext context = finished.context;
+    if (!finished.account.isCurrent()) {
+        answerPlainly(context, failedAnswer(kAccountChanged));
+        publishResult(context);
+        return;
+    }
 
     const ServiceReply body(reply->readAll());
     if (const QJsonObject failure = changeFailure(*reply, body, "description");
@@ -288,12 +294,17 @@ void KVireoSketcheryAPI::del(KxWebViewJSContext &context)
     QNetworkReply *reply = network.deleteResource(request);
 
     // The tab can close while we wait: from here on, nothing of the bridge is touched.
+    const AccountStamp account;
     QEventLoop loop;
     connect(reply, &QNetworkReply::errorOccurred, this, &KVireoSketcheryAPI::error);
     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
 
+    if (!account.isCurrent()) {
+        answerPlainly(context, failedAnswer(kAccountChanged));
+        return;
+    }
     const ServiceReply body(reply->isFinished() && reply->isOpen() ? reply->readAll() : "");
     const QJsonObject failure = changeFailure(*reply, body, "msg");
     answer(context, failure.isEmpty() ? okAnswer() : failure);

@@ -137,9 +137,11 @@ void KVireoSketcheryAPI::downloadOptimized(KxWebViewJSContext &context)
     // Created with the first bytes, so that an empty body leaves no file.
     m_export.partialFile.setTarget(target);
     m_export.writeFailed = false;
+    m_export.account = {};
     m_export.transfer = std::make_unique<KHttpTransfer>(
-        exportRequest(textArg(context, "url")),
-        [this](const QByteArray &piece) { return writeArrivedData(piece); });
+        exportRequest(textArg(context, "url")), [this](const QByteArray &piece) {
+            return m_export.account.isCurrent() && writeArrivedData(piece);
+        });
     connect(m_export.transfer.get(), &KHttpTransfer::finished, this,
             qOverload<>(&KVireoSketcheryAPI::onFinished));
     m_export.transfer->start();
@@ -152,6 +154,8 @@ void KVireoSketcheryAPI::cancelDownloadTask(KxWebViewJSContext &)
 
 void KVireoSketcheryAPI::onFinished()
 {
+    if (endExportOfEarlierAccount())
+        return;
     const KHttpTransfer &transfer = *m_export.transfer;
     if (m_export.writeFailed)
         replyDownloadResult(failedAnswer(kWriteFailed));
@@ -165,6 +169,8 @@ void KVireoSketcheryAPI::onFinished()
 
 void KVireoSketcheryAPI::onError(QNetworkReply::NetworkError)
 {
+    if (endExportOfEarlierAccount())
+        return;
     replyDownloadResult(failedAnswer("network error"));
 }
 

@@ -1,8 +1,10 @@
 // The group id, which document requests need. Calls that come before it is known wait for a lookup:
-// a company account first asks for its workspace, and every account then asks for its group.
+// a company account first asks for its workspace, and every account then asks for its group. A
+// call whose lookup fails is answered with that failure, and one of an earlier account fails.
 
 #include "bridge/kvireosketcheryapi.h"
 
+#include "bridge/scriptcalls.h"
 #include "core/services/reporting.h"
 #include "service/driverequests.h"
 #include "service/entitlements.h"
@@ -42,6 +44,14 @@ QString groupIdOf(const ServiceReply &reply)
     return {};
 }
 
+/// Why the lookup has brought no group.
+QString lookupFailure(const QNetworkReply &reply)
+{
+    if (reply.error() != QNetworkReply::NoError)
+        return "the group lookup failed: " + reply.errorString();
+    return "the group lookup found no group";
+}
+
 } // namespace
 
 void KVireoSketcheryAPI::setGroupId(const QString &groupId)
@@ -53,7 +63,8 @@ void KVireoSketcheryAPI::onLoginStatusChanged()
 {
     m_group.id.clear();
     m_group.companyId = 0;
-    ++m_group.accountChanges;
+    replay(
+        takePendingCalls([](const PendingGroupCall &call) { return !call.account.isCurrent(); }));
 }
 
 bool KVireoSketcheryAPI::verifyGroupId(const PendingGroupCall &call)
@@ -92,16 +103,20 @@ void KVireoSketcheryAPI::handleWorkspacesReply(QNetworkReply *reply, const Pendi
         replay({call});
 }
 
-void KVireoSketcheryAPI::getGroups(const PendingGroupCall &call)
+void KVireoSketcheryAPI::getGroups(PendingGroupCall call)
 {
+    const int lookup = call.lookup = ++m_group.lookups;
     m_group.pendingCalls << call;
     sendLookup(
         m_group.companyId == 0 ? privateGroupUrl() : companyPrivateGroupUrl(m_group.companyId),
-        driveHeaders(), [this](QNetworkReply *reply) { handleGroupsReply(reply); },
-        [this] { replay(std::exchange(m_group.pendingCalls, {})); });
+        driveHeaders(), [this, lookup](QNetworkReply *reply) { handleGroupsReply(reply, lookup); },
+        [this] {
+            replay(takePendingCalls(
+                [](const PendingGroupCall &call) { return !call.account.isCurrent(); }));
+        });
 }
 
-void KVireoSketcheryAPI::handleGroupsReply(QNetworkReply *reply)
+void KVireoSketcheryAPI::handleGroupsReply(QNetworkReply *reply, int lookup)
 {
     const QByteArray body = reply->readAll();
     if (httpStatus(*reply) != kHttpOk) {
@@ -110,11 +125,31 @@ void KVireoSketcheryAPI::handleGroupsReply(QNetworkReply *reply)
     } else if (const QString groupId = groupIdOf(ServiceReply(body)); !groupId.isEmpty()) {
         m_group.id = groupId;
     }
-    // Even after a failure: the group may have come from the page or from another lookup.
-    if (m_group.id.isEmpty())
+    // Even after a failure: the group may have come from the page or from another lookup. Taken
+    // out first, because another reply can arrive while a replayed call waits in its event loop.
+    if (!m_group.id.isEmpty()) {
+        replay(std::exchange(m_group.pendingCalls, {}));
         return;
-    // Taken out first: another reply can arrive while a replayed call waits in its event loop.
-    replay(std::exchange(m_group.pendingCalls, {}));
+    }
+    // The calls that wait for other lookups wait on.
+    replay(
+        takePendingCalls([lookup](const PendingGroupCall &call) { return call.lookup == lookup; }),
+        lookupFailure(*reply));
+}
+
+QList<KVireoSketcheryAPI::PendingGroupCall>
+KVireoSketcheryAPI::takePendingCalls(const std::function<bool(const PendingGroupCall &)> &which)
+{
+    QList<PendingGroupCall> taken;
+    for (auto it = m_group.pendingCalls.begin(); it != m_group.pendingCalls.end();) {
+        if (which(*it)) {
+            taken << *it;
+            it = m_group.pendingCalls.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return taken;
 }
 
 void KVireoSketcheryAPI::sendLookup(const QString &url, const QVariantMap &headers,
@@ -122,9 +157,9 @@ void KVireoSketcheryAPI::sendLookup(const QString &url, const QVariantMap &heade
                                     std::function<void()> onAccountChanged)
 {
     auto *network = new QNetworkAccessManager(this);
-    const auto finish = [=, this, accountChanges = m_group.accountChanges](QNetworkReply *reply) {
+    const auto finish = [=, account = AccountStamp()](QNetworkReply *reply) {
         network->deleteLater();
-        if (accountChanges == m_group.accountChanges)
+        if (account.isCurrent())
             onReply(reply);
         else // The reply speaks of the previous user.
             onAccountChanged();
@@ -134,11 +169,16 @@ void KVireoSketcheryAPI::sendLookup(const QString &url, const QVariantMap &heade
     network->get(driveRequest(*network, QNetworkAccessManager::GetOperation, url, headers));
 }
 
-void KVireoSketcheryAPI::replay(QList<PendingGroupCall> calls)
+void KVireoSketcheryAPI::replay(QList<PendingGroupCall> calls, const QString &failure)
 {
     const QPointer<KVireoSketcheryAPI> self(this);
     for (PendingGroupCall &call : calls) {
-        (this->*call.method)(call.context);
+        if (!call.account.isCurrent())
+            answerPlainly(call.context, failedAnswer(kAccountChanged));
+        else if (!failure.isEmpty())
+            answerPlainly(call.context, failedAnswer(failure));
+        else
+            (this->*call.method)(call.context);
         if (!self)
             return;
         // The page's own call returned long ago, so nobody else delivers this answer.

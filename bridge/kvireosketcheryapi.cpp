@@ -114,10 +114,39 @@ KVireoSketcheryAPI::Task KVireoSketcheryAPI::endTask(TASKID id)
     return ended;
 }
 
+// What an earlier account asked for fails where a call waits for it. An answer by name would reach
+// whatever page the view holds now, so there is none.
+void KVireoSketcheryAPI::dropOutdatedTask(TASKID id)
+{
+    logWorkOfEarlierAccount(QString("the download task %1").arg(id));
+    const auto fail = [this](KxWebViewJSContext context) {
+        answerPlainly(context, failedAnswer(kAccountChanged));
+        publishResult(context);
+    };
+    if (id == m_newFile.task)
+        fail(std::exchange(m_newFile, {}).context);
+    else if (id == m_import.task)
+        fail(std::exchange(m_import, {}).context);
+    else if (id == m_fileList.task)
+        fail(std::exchange(m_fileList, {}).context);
+    // A login check goes on for the next user by itself.
+}
+
+bool KVireoSketcheryAPI::endExportOfEarlierAccount()
+{
+    if (m_export.account.isCurrent())
+        return false;
+    logWorkOfEarlierAccount("an export");
+    closeDownloadReply();
+    return true;
+}
+
 void KVireoSketcheryAPI::onFinished(TASKID id, const QString &path)
 {
     const Task task = endTask(id);
-    if (id == m_loginCheck.task)
+    if (!task.account.isCurrent())
+        dropOutdatedTask(id);
+    else if (id == m_loginCheck.task)
         answerUserRecord(task.body);
     else if (id == m_newFile.task)
         answerCreation(std::exchange(m_newFile, {}), task.body, true);
@@ -134,6 +163,10 @@ void KVireoSketcheryAPI::onFinished(TASKID id, const QString &path)
 void KVireoSketcheryAPI::onTaskError(TASKID id, const KDownloadErrorInfo &failure)
 {
     const Task task = endTask(id);
+    if (!task.account.isCurrent()) {
+        dropOutdatedTask(id);
+        return;
+    }
     if (id == m_newFile.task || id == m_import.task) {
         failCreation(std::exchange(id == m_newFile.task ? m_newFile : m_import, {}), task.body);
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/services/account.h"
 #include "core/services/partialfile.h"
 
 #include <kdownload/kdownloadtask.h>
@@ -130,6 +131,7 @@ private:
         bool openWhenDone = false;
         bool createsDiagram = false;
         QByteArray body = {}; ///< What the service answered, once the task has ended.
+        AccountStamp account = {};
     };
 
     /// A script call that is answered when its task ends.
@@ -156,6 +158,8 @@ private:
     {
         ScriptMethod method;
         KxWebViewJSContext context;
+        AccountStamp account = {};
+        int lookup = 0; ///< The lookup that it waits for, once it has been parked.
     };
 
     struct Group
@@ -163,13 +167,14 @@ private:
         QString id;
         int companyId = 0;
         QList<PendingGroupCall> pendingCalls = {};
-        int accountChanges = 0; ///< Tells a lookup that it asked for an earlier account.
+        int lookups = 0; ///< How many have been sent, which numbers them.
     };
 
     struct Rename
     {
         KxWebViewJSContext context;
         QNetworkReply *reply = nullptr;
+        AccountStamp account = {};
     };
 
     struct Export
@@ -180,6 +185,7 @@ private:
         bool replace = true;
         bool writeFailed = false;
         QString callback;
+        AccountStamp account;
     };
 
     struct Converter
@@ -199,16 +205,24 @@ private:
     void answerCallback(const QString &callback, const QJsonObject &fields);
     TASKID startTask(const KDownloadParams &params, Task details);
     Task endTask(TASKID id);
+    /// Ends the call that waits for a task of an earlier account.
+    void dropOutdatedTask(TASKID id);
+    /// True, and the export gone unanswered, when it began for an earlier account.
+    bool endExportOfEarlierAccount();
 
     // groups.cpp
     bool verifyGroupId(const PendingGroupCall &call);
-    void getGroups(const PendingGroupCall &call);
+    void getGroups(PendingGroupCall call);
     void sendLookup(const QString &url, const QVariantMap &headers,
                     std::function<void(QNetworkReply *)> onReply,
                     std::function<void()> onAccountChanged);
     void handleWorkspacesReply(QNetworkReply *reply, const PendingGroupCall &call);
-    void handleGroupsReply(QNetworkReply *reply);
-    void replay(QList<PendingGroupCall> calls);
+    void handleGroupsReply(QNetworkReply *reply, int lookup);
+    /// Takes them out of the pending calls.
+    QList<PendingGroupCall>
+    takePendingCalls(const std::function<bool(const PendingGroupCall &)> &which);
+    /// Runs each call again, or answers it with the failure. A call of another account fails.
+    void replay(QList<PendingGroupCall> calls, const QString &failure = {});
 
     // documents.cpp
     void answerFileList(const QByteArray &body);

@@ -9,6 +9,8 @@ class KxWebViewJSContext;
 inline constexpr char kMissingParams[] = "params has empty.";
 inline constexpr char kEmptyFileName[] = "file name is empty";
 inline constexpr char kWriteFailed[] = "something wrong occurs, write file failed";
+/// The reason for a call that another user has made before the present one signed in.
+inline constexpr char kAccountChanged[] = "the account has changed";
 
 QString textArg(const KxWebViewJSContext &context, const QString &key,
                 const QString &defaultText = {});

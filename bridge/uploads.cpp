@@ -1,5 +1,6 @@
 // Uploads to the AI file hub: ask for a link, put the file there, report that it is complete. An
-// upload lives only in its pending completion, so any number may run at once.
+// upload lives only in its pending completion, so any number may run at once. One that the previous
+// user started ends at its next step, unanswered.
 
 #include "bridge/kvireosketcheryapi.h"
 
@@ -169,10 +170,11 @@ QJsonObject KVireoSketcheryAPI::startUpload(const QVariantMap &arguments, const 
                               {"file_md5", md5},
                               {"file_name", file.fileName()},
                               {"file_type", file.suffix()}});
-    m_uploadNetwork->send(std::move(request), this,
-                          [this, localPath, callback, announced](INetworkReply *reply) {
-                              handleUploadLinkReply(reply, localPath, callback, announced);
-                          });
+    m_uploadNetwork->send(
+        std::move(request), this,
+        onSameAccount("an upload", [this, localPath, callback, announced](INetworkReply *reply) {
+            handleUploadLinkReply(reply, localPath, callback, announced);
+        }));
     return {};
 }
 
@@ -214,9 +216,10 @@ bool KVireoSketcheryAPI::putFile(const QString &uploadLink, const QJsonObject &h
     makeSignedRequestByVerb(*request, request->verb(), request->url());
     request->setBodyFromFile(localPath);
     m_uploadNetwork->send(std::move(request), this,
-                          [this, fileId, callback, localPath, announced](INetworkReply *reply) {
+                          onSameAccount("an upload", [this, fileId, callback, localPath,
+                                                      announced](INetworkReply *reply) {
                               handlePutFileReply(reply, fileId, callback, localPath, announced);
-                          });
+                          }));
     return true;
 }
 
@@ -244,9 +247,11 @@ bool KVireoSketcheryAPI::postUploadFinish(const QString &fileId, const QString &
         return failUpload(callback, "finishRequest is nullptr.");
 
     fillHubRequest(*request, {{"file_id", fileId}});
-    m_uploadNetwork->send(std::move(request), this, [this, fileId, callback](INetworkReply *reply) {
-        handleUploadFinishReply(reply, fileId, callback);
-    });
+    m_uploadNetwork->send(
+        std::move(request), this,
+        onSameAccount("an upload", [this, fileId, callback](INetworkReply *reply) {
+            handleUploadFinishReply(reply, fileId, callback);
+        }));
     return true;
 }
 

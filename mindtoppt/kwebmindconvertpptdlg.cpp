@@ -1,5 +1,6 @@
 #include "mindtoppt/kwebmindconvertpptdlg.h"
 
+#include "core/services/account.h"
 #include "core/services/serviceurls.h"
 #include "core/services/storemodules.h"
 #include "mindtoppt/kmindwaitingwidget.h"
@@ -44,12 +45,21 @@ KWebMindConvertPptDlg::KWebMindConvertPptDlg(QWidget *parent, QString pluginName
             &KWebMindConvertPptDlg::forgetSession);
 }
 
-/// A reload must not hand the previous user's session to the page.
+/// Nothing of the previous user reaches the page from now on, not even when it loads itself again.
 void KWebMindConvertPptDlg::forgetSession()
 {
+    setGlobal("encryptedSession", QString());
+    setGlobal("userId", QString());
+    if (m_started)
+        KFabelCommonWebWidget::injectJsObject(m_entryUrl, m_pageGlobals);
+}
+
+/// In each global that has the key.
+void KWebMindConvertPptDlg::setGlobal(const QString &key, const QString &value)
+{
     for (QVariant &global : m_pageGlobals) {
-        if (QVariantMap values = global.toMap(); values.contains("encryptedSession")) {
-            values.insert("encryptedSession", QString());
+        if (QVariantMap values = global.toMap(); values.contains(key)) {
+            values.insert(key, value);
             global = values;
         }
     }
@@ -110,6 +120,7 @@ void KWebMindConvertPptDlg::start()
 
     setGroupName(m_pluginName);
     initView();
+    setGlobal("userId", storeUserId()); // The page is the signed-in user's, whoever opened it.
     KFabelCommonWebWidget::injectJsObject(m_viewParams.url, m_pageGlobals);
     show();
 }
@@ -140,6 +151,7 @@ void KWebMindConvertPptDlg::reloadEntry()
 {
     initView();
     reload(m_entryUrl, m_pluginName);
+    setGlobal("userId", storeUserId());
     KFabelCommonWebWidget::injectJsObject(m_entryUrl, m_pageGlobals);
     if (isHidden())
         show();

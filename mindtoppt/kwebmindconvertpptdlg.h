@@ -37,6 +37,7 @@ private:
     void reloadEntry();
     void placeOverParent();
     void forgetSession();
+    void setGlobal(const QString &key, const QString &value);
 
     QString m_pluginName;
     QString m_entryUrl;

@@ -4,7 +4,6 @@
 #include "core/services/guardedcalls.h"
 #include "core/services/reporting.h"
 #include "core/services/storemodules.h"
-#include "service/servicereply.h"
 #include "service/sessionrequest.h"
 
 #include <tsulite/app/kcoreapplication.h>
@@ -140,11 +139,9 @@ void KEncryptedSessionMgr::onAnswer(const QString &session, const QByteArray &bo
     withholdInReports("the encrypted session", {session});
     m_responseData = body;
     if (session.isEmpty()) {
+        // An enterprise account has no session, and its login check waits for this answer.
         logWarning(kTag, "m_encryptedSession.isEmpty() || m_responseData.isEmpty()");
-        // An enterprise account has no session, and its login check waits for this answer. A body
-        // that is no answer at all is kept quiet.
-        if (ServiceReply(body).isObject())
-            emit requestSuccess(body);
+        emit requestSuccess(body);
         return;
     }
     logInfo(kTag, "the encrypted session has arrived");

@@ -77,7 +77,7 @@ bool KVireoSketcheryHelper::useGroupOrWait(const QString &groupId, const QString
     m_privateGroupId = groupId;
     if (ensurePrivateGroup())
         return true;
-    m_waitingCalls.insert(fileId, request);
+    m_waitingCalls.insert(fileId, {request});
     return false;
 }
 
@@ -97,11 +97,26 @@ TASKID KVireoSketcheryHelper::startTask(Tasks &tasks, const QString &url)
                           &KVireoSketcheryHelper::onTaskError);
     task->setProperty("url", url);
     tasks.insert(id, task);
+    m_taskAccounts.insert(id, {});
     return id;
+}
+
+/// False, and the task gone, when it was started for an earlier account.
+bool KVireoSketcheryHelper::endTaskOfEarlierAccount(TASKID id)
+{
+    if (m_taskAccounts.take(id).isCurrent())
+        return false;
+    logWorkOfEarlierAccount(QString("the drive's task %1").arg(id));
+    m_taskFileIds.remove(id);
+    for (Tasks *tasks : {&m_pathTasks, &m_fileNameTasks, &m_privateGroupTasks, &m_editorUrlTasks})
+        delete tasks->take(id);
+    return true;
 }
 
 void KVireoSketcheryHelper::onFinished(TASKID id, const QString & /*body*/)
 {
+    if (endTaskOfEarlierAccount(id))
+        return;
     const QString fileId = m_taskFileIds.take(id);
     if (const auto groupTask = takeTask(m_privateGroupTasks, id)) {
         handlePrivateGroup(ServiceReply(groupTask->getData()));
@@ -125,13 +140,17 @@ void KVireoSketcheryHelper::handlePrivateGroup(const ServiceReply &answer)
     if (!isOk(answer) || groupId.isEmpty())
         return;
     m_privateGroupId = groupId;
-    const QMultiMap<QString, Request> calls = std::exchange(m_waitingCalls, {});
-    for (auto it = calls.begin(); it != calls.end(); ++it)
-        (this->*it.value())(groupId, it.key());
+    const QMultiMap<QString, WaitingCall> calls = std::exchange(m_waitingCalls, {});
+    for (auto it = calls.begin(); it != calls.end(); ++it) {
+        if (it->account.isCurrent())
+            (this->*it->request)(groupId, it.key());
+    }
 }
 
 void KVireoSketcheryHelper::onTaskError(TASKID id, const KDownloadErrorInfo & /*info*/)
 {
+    if (endTaskOfEarlierAccount(id))
+        return;
     const QString fileId = m_taskFileIds.take(id);
     for (Tasks *tasks : {&m_pathTasks, &m_fileNameTasks, &m_privateGroupTasks})
         delete tasks->take(id);
@@ -152,10 +171,15 @@ void KVireoSketcheryHelper::error(QNetworkReply::NetworkError /*code*/)
 void KVireoSketcheryHelper::onUserInfoChange(int /*state*/)
 {
     m_privateGroupId.clear();
+    for (auto it = m_waitingCalls.begin(); it != m_waitingCalls.end();)
+        it = it->account.isCurrent() ? std::next(it) : m_waitingCalls.erase(it);
 
     // A lookup that is under way would bring the previous user's group.
     const Tasks outdated = std::exchange(m_privateGroupTasks, {});
-    qDeleteAll(outdated);
+    for (auto it = outdated.begin(); it != outdated.end(); ++it) {
+        m_taskAccounts.remove(it.key());
+        delete it.value();
+    }
     if (!outdated.isEmpty() && !m_waitingCalls.isEmpty())
         ensurePrivateGroup();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/services/account.h"
+
 #include <kdownload/kdownloadtask.h>
 
 #include <QMultiMap>
@@ -12,7 +14,8 @@ class ServiceReply;
 /// The client of the diagram drive. It looks diagrams up for their pages and tabs, renames, moves
 /// and deletes them for the save dialog, and publishes the thumbnail of each page that closes.
 ///
-/// Answers are signals that name the file, and reach everybody who listens.
+/// Answers are signals that name the file, and reach everybody who listens. What the previous user
+/// asked for is never answered: the pages ask again for the next user.
 class KVireoSketcheryHelper : public QObject
 {
     Q_OBJECT
@@ -69,6 +72,13 @@ private slots:
 private:
     using Tasks = QMap<TASKID, KDownloadTask *>;
     using Request = void (KVireoSketcheryHelper::*)(const QString &groupId, const QString &fileId);
+
+    /// A request that waits for the private group.
+    struct WaitingCall
+    {
+        Request request;
+        AccountStamp account = {};
+    };
     using ReplyHandler = void (KVireoSketcheryHelper::*)(QNetworkReply *, const QString &fileId);
 
     /// The diagram whose thumbnail is on its way. Its page is gone by then.
@@ -84,6 +94,7 @@ private:
     bool ensurePrivateGroup();
     bool useGroupOrWait(const QString &groupId, const QString &fileId, Request request);
     TASKID startTask(Tasks &tasks, const QString &url);
+    bool endTaskOfEarlierAccount(TASKID id);
     void handlePrivateGroup(const ServiceReply &answer);
 
     QNetworkAccessManager &createNetwork(ReplyHandler handler, const QString &fileId);
@@ -102,5 +113,6 @@ private:
     Tasks m_privateGroupTasks;
     Tasks m_editorUrlTasks;
     QMap<TASKID, QString> m_taskFileIds;
-    QMultiMap<QString, Request> m_waitingCalls; ///< By file id.
+    QHash<TASKID, AccountStamp> m_taskAccounts;
+    QMultiMap<QString, WaitingCall> m_waitingCalls; ///< By file id.
 };

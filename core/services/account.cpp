@@ -1,5 +1,6 @@
 #include "core/services/account.h"
 
+#include "core/services/reporting.h"
 #include "core/services/storemodules.h"
 
 #include <tsulite/app/kaccountsdkproxy.h>
@@ -19,6 +20,61 @@ const kacctoutsdk::KAccount *currentAccount()
 bool isAccountLoggedIn()
 {
     return currentAccount() && currentAccount()->isLoggedIn();
+}
+
+namespace {
+
+struct AccountIdentity
+{
+    bool loggedIn = false;
+    QString userId;
+    QString companyId;
+    bool operator==(const AccountIdentity &) const = default;
+};
+
+AccountIdentity currentIdentity()
+{
+    const kacctoutsdk::KAccount *account = currentAccount();
+    if (!account)
+        return {};
+    const kacctoutsdk::AccountInfo info = account->info();
+    return {account->isLoggedIn(), info.userId, info.companyId};
+}
+
+/// Asks the account itself rather than waiting to be told, so that a step that runs before the
+/// news of a change has reached its listeners knows of it all the same. It also looks at every
+/// state that the account service tells of: a sign-out and in again is a change.
+quint64 accountGeneration()
+{
+    static AccountIdentity known = currentIdentity();
+    static quint64 generation = 0;
+    static QObject library; // Takes the connection away when the library is unloaded.
+    [[maybe_unused]] static const bool isWatching =
+        accountSdk()
+        && QObject::connect(accountSdk(), &kacctoutsdk::KAccountSdkProxy::currentAccountChanged,
+                            &library, [] { accountGeneration(); });
+    if (AccountIdentity now = currentIdentity(); now != known) {
+        known = std::move(now);
+        ++generation;
+    }
+    return generation;
+}
+
+} // namespace
+
+AccountStamp::AccountStamp()
+    : m_generation(accountGeneration())
+{
+}
+
+bool AccountStamp::isCurrent() const
+{
+    return m_generation == accountGeneration();
+}
+
+void logWorkOfEarlierAccount(const QString &work)
+{
+    logInfo(kModuleTag, QString("%1 ends: it began before the account changed").arg(work));
 }
 
 QString storeUserId()

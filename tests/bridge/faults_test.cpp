@@ -220,12 +220,21 @@ TEST_F(Faults, TheAccountMayChangeWhileAnyRequestIsInFlight)
     switchToCompany("42");
     for (const Request &request : requestsAndLookups()) {
         SCOPED_TRACE(std::string(request.method) + ": " + request.route);
+        const qsizetype abandoned = logText().count("began before the account changed");
         const int ticket = startAndInterrupt(request, [this] {
             switchToCompany("42");
             gate.open();
         });
-        // A lookup is made again for the new account. Any other request has failed.
-        EXPECT_EQ(outcome(ticket)["result"] == "ok", request.reads == Reads::Group);
+        // Every request fails. One that would answer by name is not answered at all, since the
+        // view could hold another user's page by then.
+        if (editor.answer(ticket).isNull()) {
+            ASSERT_TRUE(waitFor(
+                [&] { return logText().count("began before the account changed") > abandoned; }));
+            drainEvents();
+            EXPECT_TRUE(editor.received("done").isEmpty());
+        } else {
+            EXPECT_NE(editor.answer(ticket)["result"], "ok");
+        }
         closePage();
         expectUserFileIntact();
     }

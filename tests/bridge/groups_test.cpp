@@ -32,38 +32,51 @@ TEST_F(Groups, ACompanyWithoutAWorkspaceFallsBackToThePrivateGroup)
         monitorRecords().value(0)["message"].toString().endsWith(",code:17,msg:100%1 down"));
 }
 
-TEST_F(Groups, CallsStayParkedUntilAReplyBringsAGroup)
+TEST_F(Groups, ALookupThatBringsNoGroupAnswersItsCallWithWhy)
 {
     switchToCompany("42");
     openView();
-    const QList<HttpReply> useless{json(R"({"groups": [{"type": "normal", "group_id": 1}]})"),
-                                   json(R"({"groups": [7, {"type": "corpspecial"}]})"),
-                                   json(R"({"result": "ok", "group": []})"),
-                                   json(R"({"result": "OK", "group": {"groupid": "5"}})"),
-                                   json("\xff{"),
-                                   json(""),
-                                   json("{}", 500),
-                                   cutOffAfter(10)};
-    QList<int> tickets;
-    for (const HttpReply &reply : useless) {
+    const QString noGroup = "the group lookup found no group";
+    const QString failed = "the group lookup failed: ";
+    const std::pair<HttpReply, QString> useless[] = {
+        {json(R"({"groups": [{"type": "normal", "group_id": 1}]})"), noGroup},
+        {json(R"({"groups": [7, {"type": "corpspecial"}]})"), noGroup},
+        {json(R"({"result": "ok", "group": []})"), noGroup},
+        {json(R"({"result": "OK", "group": {"groupid": "5"}})"), noGroup},
+        {json("\xff{"), noGroup},
+        {json(""), noGroup},
+        {json("{}", 503), failed},
+        {cutOffAfter(10), "the group lookup "}}; // Qt may or may not see the break.
+    for (const auto &[reply, reason] : useless) {
+        SCOPED_TRACE(reason.toStdString());
         server.on(kCompanyGroupRoute, reply);
-        tickets << editor.start("del", {{"fileid", tickets.size()}});
-        ASSERT_TRUE(waitForRequests(kWorkspacesRoute, tickets.size()) && waitForLookups());
+        const QJsonValue answer = editor.call("del", {{"fileid", "7"}});
+        EXPECT_EQ(answer["result"], "failed");
+        EXPECT_TRUE(answer["reason"].toString().startsWith(reason))
+            << answer["reason"].toString().toStdString();
     }
-    setDomain("plus", ScriptedServer::refusingUrl());
-    tickets << editor.start("del", {{"fileid", tickets.size()}});
-    ASSERT_TRUE(waitForRequests(kWorkspacesRoute, tickets.size()) && waitForLookups());
-    EXPECT_EQ(server.requests(kWorkspacesRoute).size(), tickets.size());
     EXPECT_TRUE(server.requests(kDeleteRoute).isEmpty());
 
-    setDomain("plus", server.url());
     serveEverything();
-    EXPECT_EQ(editor.call("getFiles")["result"], "ok");
-    for (int i = 0; i < tickets.size(); ++i) {
-        EXPECT_EQ(editor.answer(tickets[i])["result"], "ok");
-        EXPECT_EQ(server.requests(kDeleteRoute).value(i).path,
-                  "/api/v3/groups/6/files/" + QString::number(i));
-    }
+    EXPECT_EQ(editor.call("del", {{"fileid", "7"}})["result"], "ok");
+    EXPECT_EQ(server.requests(kDeleteRoute).size(), 1);
+}
+
+TEST_F(Groups, CallsAnsweredForAFailedLookupNeverRunLater)
+{
+    server.on(kPrivateGroupRoute, json("{}", 503));
+    openView();
+    const int first = editor.start("newFile", {{"name", "A.skm"}});
+    const int second = editor.start("newFile", {{"name", "B.skm"}});
+    EXPECT_EQ(editor.answer(first)["result"], "failed");
+    EXPECT_EQ(editor.answer(second)["result"], "failed");
+
+    serveEverything();
+    EXPECT_EQ(editor.call("newFile", {{"name", "C.skm"}})["result"], "ok");
+    ASSERT_TRUE(waitForLookups());
+    drainEvents();
+    ASSERT_EQ(server.requests(kCreateRoute).size(), 1);
+    EXPECT_EQ(server.requests(kCreateRoute)[0].form()["name"], "C.skm");
 }
 
 TEST_F(Groups, AReplyThatArrivesDuringAReplayedDeletionRepeatsNothing)
@@ -104,7 +117,9 @@ TEST_F(Groups, TheGroupOfThePreviousAccountIsNeverUsed)
     switchToCompany("42");
     lookup.open();
 
-    EXPECT_EQ(editor.answer(listed)["result"], "ok");
+    // The call was the previous account's, and so fails.
+    EXPECT_EQ(editor.answer(listed), failedBecause("the account has changed"));
+    EXPECT_EQ(editor.call("getFiles")["result"], "ok");
     ASSERT_EQ(server.requests(kListRoute).size(), 1);
     EXPECT_EQ(server.requests(kListRoute)[0].path, "/api/v3/groups/6/files");
 }
@@ -118,10 +133,10 @@ TEST_F(Groups, AParkedCreationLearnsThatTheUserHasSignedOut)
     ASSERT_TRUE(waitForRequests(kPrivateGroupRoute));
 
     app->getAccountSDK()->logout();
+    EXPECT_EQ(editor.answer(created), failedBecause("the account has changed"));
     lookup.open();
-
-    EXPECT_EQ(editor.answer(created), parsed(R"({"result": "failed", "logined": false,
-                                                 "description": "user not logined"})"));
+    ASSERT_TRUE(waitForLookups());
+    EXPECT_TRUE(server.requests(kCreateRoute).isEmpty());
 }
 
 TEST_F(Groups, ALateWorkspaceReplyUsesTheGroupThatAnotherLookupFound)

@@ -5,6 +5,7 @@
 #include <tsulite/app/kloginservice.h>
 #include <zeb/profile.h>
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 #include <filesystem>
@@ -76,6 +77,27 @@ TEST_F(Login, AsksForTheSessionOnceMoreBeforeItFails)
     EXPECT_EQ(reportedErrors("retry"), (QStringList{"1", "0"}));
     EXPECT_EQ(reportedErrors("error_pos"), (QStringList{"account_id", "account_id"}));
     EXPECT_EQ(reportedErrors("http_status"), (QStringList{"500", "500"}));
+}
+
+TEST_F(Login, FailsWhenTheSessionReplyIsNoAnswerAndRecoversWithTheService)
+{
+    openView();
+    const QByteArray bodies[] = {"<html><title>502 Bad Gateway</title></html>", "[]", ""};
+    for (const QByteArray &body : bodies) {
+        SCOPED_TRACE(body.toStdString());
+        server.on(kSessionRoute, html(body));
+        const qsizetype known = events("fabel_sketchery_accounterror").size();
+        const QJsonValue check = editor.call("sketcheryCheckLogined");
+        EXPECT_EQ(check["result"], "failed");
+        EXPECT_TRUE(check["accountid"].isUndefined());
+        EXPECT_TRUE(check["isEnterpriseAccount"].isUndefined());
+        EXPECT_EQ(reportedErrors("retry").mid(known), (QStringList{"1", "0"}));
+    }
+
+    server.on(kSessionRoute, json(R"({"accountid": "a1", "encrypted_session": "the-session"})"));
+    const QJsonValue recovered = editor.call("sketcheryCheckLogined");
+    EXPECT_EQ(recovered["encrypted_session"], "the-session");
+    EXPECT_TRUE(recovered["isEnterpriseAccount"].isUndefined());
 }
 
 TEST_F(Login, ReportsAFailedUserRecordWithoutTheSession)
@@ -232,4 +254,133 @@ TEST_F(Login, FollowsAnAccountThatAnotherProgramRewrites)
         EXPECT_EQ(accountChanges.size(), known + 1);
     }
     EXPECT_EQ(loginChanges.size(), accountChanges.size());
+}
+
+/// What the previous user started, when the next one has signed in meanwhile.
+class AccountChange : public BridgeTest
+{
+protected:
+    AccountChange()
+    {
+        // The editor's address tells whose it is, and the first user's waits for
+        // `firstUsersEditor`.
+        server.on("GET /api/v3/editor/sketchery/*", [this](const HttpRequest &request) {
+            if (request.path.endsWith("/account"))
+                return json(R"({"accountid": "a1", "encrypted_session": "the-session"})");
+            const bool isFirstUser = request.headers["cookie"] == firstCookie;
+            const QString url = server.url("/editor") + "?file_id=" + request.path.section('/', -1)
+                                + "&user_id=" + (isFirstUser ? "1001" : "2002");
+            const HttpReply reply = json(R"({"result": "ok", "url": ")" + url.toUtf8() + R"("})");
+            return isFirstUser && holdFirstUsersEditor ? heldBy(firstUsersEditor, reply) : reply;
+        });
+    }
+
+    void signInTheNextUser()
+    {
+        setProfileValue("account.ini", "account/userid", "2002");
+        setProfileValue("account.ini", "account/cookie", "quelm_sid=next-user");
+        emit app->getAccountSDK()->currentAccountChanged();
+    }
+
+    /// How often work of that kind has been logged as ended by the change.
+    qsizetype endingsOf(const QString &work) const
+    {
+        const QRegularExpression ending(QRegularExpression::escape(work)
+                                        + "[^\n]* ends: it began before the account changed");
+        qsizetype count = 0;
+        for (auto it = ending.globalMatch(logText()); it.hasNext(); it.next())
+            ++count;
+        return count;
+    }
+
+    const QString firstCookie = accountCookie();
+    bool holdFirstUsersEditor = false;
+    Gate firstUsersEditor;
+};
+
+TEST_F(AccountChange, AnUploadOfThePreviousUserGoesNoFurtherAndIsNotHeard)
+{
+    const QString file = writeFile("notes.txt", "the previous user's notes");
+    Gate link;
+    server.on(kUploadLinkRoute, heldBy(link, uploadLinkTo(server.url("/hub/f1"))));
+    openEditor();
+    editor.start("uploadLocalFile", {{"localPath", file}, {"callback", "done"}});
+    ASSERT_TRUE(waitForRequests(kUploadLinkRoute));
+
+    signInTheNextUser();
+    ASSERT_TRUE(editor.waitForPage("user_id=2002"));
+    editor.listen("done"); // The next user's page would hear the answer by the same name.
+    link.open();
+    ASSERT_TRUE(waitFor(
+        [&] { return endingsOf("an upload") == 1 || !server.requests(kUploadRoute).isEmpty(); }));
+    drainEvents();
+    EXPECT_TRUE(server.requests(kUploadRoute).isEmpty());
+    EXPECT_TRUE(server.requests(kUploadFinishRoute).isEmpty());
+    EXPECT_TRUE(editor.received("done").isEmpty());
+}
+
+TEST_F(AccountChange, ALateEditorAddressOfThePreviousUserIsNeverLoaded)
+{
+    openEditor();
+    holdFirstUsersEditor = true;
+    ASSERT_TRUE(window()->openAddress("plugin://pageSketchery_Mind?8&5"));
+    ASSERT_TRUE(
+        waitFor([&] { return server.requests("GET /api/v3/editor/sketchery/8").size() == 1; }));
+    auto *page = window()->findChildren<KVireoSketcheryPage *>().constLast();
+    PageDriver diagram(page);
+
+    signInTheNextUser();
+    ASSERT_TRUE(diagram.waitForPage("file_id=8&user_id=2002"));
+    const qsizetype ended = endingsOf("the drive's task");
+    firstUsersEditor.open();
+    ASSERT_TRUE(waitFor([&] {
+        return endingsOf("the drive's task") > ended
+               || diagram.view()->url().toString().contains("user_id=1001");
+    }));
+    drainEvents();
+    EXPECT_TRUE(diagram.view()->url().toString().endsWith("file_id=8&user_id=2002"));
+}
+
+TEST_F(AccountChange, AFileListOfThePreviousUserNeverReachesThePage)
+{
+    Gate list;
+    server.on(kListRoute, heldBy(list, json(R"({"files": [{"id": 7, "name": "A's plan"}]})")));
+    openView("5");
+    const int listed = editor.start("getFiles");
+    ASSERT_TRUE(waitForRequests(kListRoute));
+
+    signInTheNextUser();
+    list.open();
+    EXPECT_EQ(editor.answer(listed), failedBecause("the account has changed"));
+}
+
+TEST_F(AccountChange, TheNextUsersEditorFindsNothingThatThePreviousUserStored)
+{
+    openEditor();
+    editor.evaluate(R"((async () => {
+        localStorage.setItem('plan', "A's plan");
+        await new Promise((done) => {
+            const opening = indexedDB.open('notes');
+            opening.onupgradeneeded = () => opening.result.createObjectStore('notes');
+            opening.onsuccess = () => {
+                const writing = opening.result.transaction('notes', 'readwrite');
+                writing.objectStore('notes').put("A's note", 1);
+                writing.oncomplete = () => { opening.result.close(); done(); };
+            };
+        });
+        await (await caches.open('drafts')).put('/draft', new Response("A's draft"));
+        window.stored = true;
+    })())");
+    ASSERT_TRUE(editor.waitUntil("window.stored"));
+
+    signInTheNextUser();
+    ASSERT_TRUE(editor.waitForPage("user_id=2002"));
+    editor.evaluate(R"((async () => {
+        window.found = {storage: localStorage.length,
+                        databases: (await indexedDB.databases()).map((database) => database.name),
+                        caches: await caches.keys()};
+    })())");
+    ASSERT_TRUE(editor.waitUntil("window.found"));
+    EXPECT_EQ(editor.evaluate("window.found"),
+              parsed(R"({"storage": 0, "databases": [], "caches": []})"));
 }

@@ -4,6 +4,7 @@
 #include "mindtoppt/kmindwaitingwidget.h"
 #include "mindtoppt/kwebmindconvertpptdlg.h"
 
+#include <tsulite/app/kaccountsdkproxy.h>
 #include <tsulite/web/kxwebviewcontainer.h>
 #include <zeb/pluginconfig.h>
 #include <zeb/profile.h>
@@ -29,10 +30,11 @@ protected:
         server.on("POST /mindline-to-ppt/v1/convert", outline);
     }
 
-    void open(const QString &pageName = "entry.html")
+    void open(const QString &pageName = "entry.html",
+              const QVariantMap &globals = {{"fileId", "7"}})
     {
-        dialog = new KWebMindConvertPptDlg(
-            window(), kPlugin, pageName, {{"window.__SKETCHERY__", QVariantMap{{"fileId", "7"}}}});
+        dialog = new KWebMindConvertPptDlg(window(), kPlugin, pageName,
+                                           {{"window.__SKETCHERY__", globals}});
         dialog->loadEntryUrl();
         page = PageDriver(dialog);
     }
@@ -165,6 +167,25 @@ TEST_F(LocalDialog, TellsWhyThereIsNothingToSave)
 
     page.click("#cancel");
     EXPECT_TRUE(waitFor([&] { return !dialog; }));
+}
+
+TEST_F(LocalDialog, HandsThePageNothingOfThePreviousUser)
+{
+    open("entry.html", {{"fileId", "7"}, {"userId", "1001"}, {"encryptedSession", "the-session"}});
+    ASSERT_TRUE(waitUntilIdle());
+    ASSERT_EQ(page.evaluate("__SKETCHERY__.userId"), "1001");
+
+    setProfileValue("account.ini", "account/userid", "2002");
+    setProfileValue("account.ini", "account/cookie", "quelm_sid=next-user");
+    emit app->getAccountSDK()->currentAccountChanged();
+    // At once, and for the page's own reloads too.
+    EXPECT_TRUE(page.waitUntil("__SKETCHERY__.userId === '' && !__SKETCHERY__.encryptedSession"));
+
+    page.evaluate("window.previousUser = true");
+    dialog->loadEntryUrl(); // As the diagram page does when it asks for the dialog again.
+    ASSERT_TRUE(page.waitUntil("!window.previousUser && document.readyState === 'complete'"));
+    EXPECT_EQ(page.evaluate("__SKETCHERY__"),
+              parsed(R"({"fileId": "7", "userId": "2002", "encryptedSession": ""})"));
 }
 
 TEST_F(LocalDialog, SurvivesClosingWhileTheUserChoosesAFile)

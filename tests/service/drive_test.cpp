@@ -121,6 +121,7 @@ TEST_F(Drive, DoesNotUseThePreviousUsersGroup)
     server.on(kPrivateGroup, heldBy(gate, json(R"({"result": "ok", "group": {"groupid": "6"}})")));
     server.on("GET /api/v3/groups/6/files/7", json(R"({"fname": "Theirs"})"));
     changeAccount();
+    drive->requestFileName({}, "7"); // As the tab does for the next user.
     gate.open();
     EXPECT_THAT(answers(), ElementsAre("name|7|Theirs"));
 }

@@ -120,20 +120,32 @@ TEST_F(Session, IsForgottenAtOnceButFetchedOnlyWhenTheLoginHasSettled)
 
 TEST_F(Session, StaysUnknownWhenTheServiceFails)
 {
+    // A success whose body is no answer, be it empty, an error page or a list, fails as well.
     forEachFault("drive", kRoute, [&] {
+        const qsizetype known = failures.size();
         changeAccount();
         ASSERT_TRUE(waitUntilIdle());
         EXPECT_EQ(session(), "");
+        QByteArray kept;
+        EXPECT_FALSE(manager->getResponseData(kept));
+        EXPECT_EQ(failures.size(), known + 1);
     });
     EXPECT_EQ(successes.size(), 0);
-    ASSERT_EQ(failures.size(), 3); // An answer without a session is no failure of the transfer.
     EXPECT_EQ(failures[0][0].toMap()["httpStatusCode"], 500);
+    EXPECT_EQ(failures[1][0].toMap()["description"], "the session reply is empty");
+    EXPECT_EQ(failures[2][0].toMap()["description"], "the session reply is not a JSON object");
 
     server.on(kRoute, cutOffAfter(35, sessionReply("first-secret").body));
     manager->request();
     ASSERT_TRUE(waitUntilIdle());
-    EXPECT_EQ(failures.size(), 4);
+    EXPECT_EQ(failures.size(), 7);
     EXPECT_FALSE(logText().contains("first-secret"));
+
+    // Within the period, the next request asks the service again.
+    server.on(kRoute, sessionReply("first-secret"));
+    manager->request();
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(session(), "first-secret");
 }
 
 TEST_F(Session, FailsAtOnceWithoutTheStoreBase)

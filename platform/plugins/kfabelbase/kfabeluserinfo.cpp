@@ -10,6 +10,13 @@
 namespace {
 
 constexpr int kTimeoutMs = 5000;
+constexpr int kAccountChangedError = -1;
+
+/// The answer to a query of an earlier account, whose state belongs to nobody who asks now.
+IUserInfoQueryResult accountChanged()
+{
+    return {kAccountChangedError, {}, {{"description", "the account has changed"}}};
+}
 
 } // namespace
 
@@ -42,18 +49,29 @@ void KFabelUserInfo::queryAccountState(const QString &moduleName,
                                        bool forceUpdate)
 {
     if (m_state && !forceUpdate) {
-        const auto answer = [onResult, state = *m_state] { onResult({0, state, {}}); };
+        const auto answer = [this, onResult, state = *m_state, changes = m_accountChanges] {
+            onResult(changes == m_accountChanges ? IUserInfoQueryResult{0, state, {}}
+                                                 : accountChanged());
+        };
         QMetaObject::invokeMethod(tsulite::pendingWork(), answer, Qt::QueuedConnection);
         return;
     }
 
     const auto onSuccess = [this, onResult, changes = m_accountChanges](const QByteArray &body) {
+        if (changes != m_accountChanges) {
+            onResult(accountChanged());
+            return;
+        }
         const QString state = QString::fromUtf8(body);
-        if (changes == m_accountChanges)
-            setState(state);
+        setState(state);
         onResult({0, state, {}});
     };
-    const auto onFailure = [onResult](const kfabelresnetwork::DownloadFailInfo &failure) {
+    const auto onFailure = [this, onResult, changes = m_accountChanges](
+                               const kfabelresnetwork::DownloadFailInfo &failure) {
+        if (changes != m_accountChanges) {
+            onResult(accountChanged());
+            return;
+        }
         onResult(
             {failure.errorCode,
              {},

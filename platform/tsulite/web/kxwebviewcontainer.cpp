@@ -148,18 +148,20 @@ QWidget *KxWebViewContainer::getWebView() const
     return m_view;
 }
 
+// Once the previous account's site data is gone, which the page could read otherwise.
 void KxWebViewContainer::load(const QUrl &url)
 {
     m_requestedUrl = url;
     m_channel->vouchFor(url);
     prepareLoad();
-    m_page->load(url);
+    KxWebProfile::instance()->whenSiteDataCleared(this, [this, url] { m_page->load(url); });
 }
 
 void KxWebViewContainer::reload()
 {
     prepareLoad();
-    m_page->triggerAction(QWebEnginePage::Reload);
+    KxWebProfile::instance()->whenSiteDataCleared(
+        this, [this] { m_page->triggerAction(QWebEnginePage::Reload); });
 }
 
 void KxWebViewContainer::prepareLoad()
