@@ -92,6 +92,9 @@ TEST_F(CommonJsApi, ChecksFilesAndFontsAndOpensOnlyWhatIsSafe)
     EXPECT_EQ(exists(largest, toolOutput("md5sum", {largest}).left(32).toUpper()), true);
     EXPECT_EQ(exists(largest, "wrong"), false);
     EXPECT_EQ(exists(writeFile("larger", QByteArray((5 << 20) + 1, 'x')), "wrong"), true);
+    // The kernel reports no size for this file, which goes on for hundreds of GiB.
+    ASSERT_EQ(QFileInfo("/proc/self/pagemap").size(), 0);
+    EXPECT_EQ(exists("/proc/self/pagemap", "wrong"), true);
     ASSERT_EQ(mkfifo(qPrintable(scratchPath("pipe")), 0600), 0);
     for (const QString &path : {scratchPath("missing"), scratchPath("pipe"), QString("/dev/zero")})
         EXPECT_EQ(exists(path, "any"), false) << qPrintable(path);
