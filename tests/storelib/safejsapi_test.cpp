@@ -1,5 +1,7 @@
 #include "tests/storelib/storepagetest.h"
 
+#include <QNetworkReply>
+
 namespace {
 
 constexpr char kEmptyInterface[] = R"({"callstatus": "error", "errormsg": "empty interface"})";
@@ -34,6 +36,21 @@ TEST_F(SafeJsApi, SendsNothingForWhatItRefuses)
     for (const char *method : {"navigateOnNewWidget", "openFabelUnifyPayDlg"}) {
         page.call(method, {{"url", server.url("/store")}});
         EXPECT_EQ(shellCalls(method).size(), 1) << method;
+    }
+}
+
+// The answer is parsed as JSON whenever it can be, so the limit is that of a JSON body.
+TEST_F(SafeJsApi, FailsAnEndlessReplyAndClosesItsConnection)
+{
+    openSafePage();
+    EndlessServer endless;
+    for (const char *method : {"httpGet", "httpPost"}) {
+        SCOPED_TRACE(method);
+        const QJsonValue answer = replyTo(method, {{"url", endless.url("/endless")}})["result"];
+        EXPECT_EQ(answer["error_code"], "network_error");
+        EXPECT_EQ(answer["network_error_code"], QNetworkReply::UnknownContentError);
+        EXPECT_EQ(answer["data"], "");
+        EXPECT_TRUE(waitFor([&endless] { return endless.openConnections() == 0; }));
     }
 }
 
