@@ -384,6 +384,34 @@ TEST_F(PageRequests, CannotForgeHeadersReadFilesOrLeakTheAccount)
     EXPECT_FALSE(cookiesOf(stranger.requests().first()).contains(accountCookie()));
 }
 
+// A jar tells origins apart by host alone, and would have given the cookie to any port of the named
+// host and to both schemes.
+TEST_F(PageRequests, CarryTheAccountCookieOnlyToANamedOrigin)
+{
+    ScriptedServer other; // The named host, on another port.
+    other.on("GET /x", json("[1]"));
+    ScriptedServer away; // A host of another name.
+    away.on("GET /to-other", redirectTo(other.url("/x")));
+    const QString awayUrl = away.url("/to-other").replace("127.0.0.1", "localhost");
+    server.on("GET /to-named", redirectTo(server.url("/named")));
+    server.on("GET /named", json("[2]"));
+
+    EXPECT_EQ(send("httpGet", server.url("/to-named"))["data"], parsed("[2]"));
+    EXPECT_THAT(cookiesOf(server.requests("GET /named").constLast()), testing::Contains(accountCookie()));
+    EXPECT_EQ(send("httpGet", awayUrl)["data"], parsed("[1]"));
+
+    // Named with the secure scheme, where only the plain one is spoken.
+    setDomain("plussvr", other.url().replace("http:", "https:"));
+    EXPECT_EQ(send("httpGet", other.url("/x").replace("http:", "https:"))["error_code"],
+              "network_error");
+    EXPECT_EQ(send("httpGet", awayUrl)["data"], parsed("[1]"));
+    EXPECT_EQ(send("httpGet", other.url("/x"))["data"], parsed("[1]"));
+
+    ASSERT_EQ(other.requests("GET /x").size(), 3);
+    for (const HttpRequest &request : other.requests("GET /x"))
+        EXPECT_THAT(cookiesOf(request), testing::Not(testing::Contains(accountCookie())));
+}
+
 TEST_F(PageRequests, AreAnsweredWithTheCodeOfTheirOutcome)
 {
     server.on("* /moved", json("[2]"));
