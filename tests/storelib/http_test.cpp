@@ -397,7 +397,8 @@ TEST_F(PageRequests, CarryTheAccountCookieOnlyToANamedOrigin)
     server.on("GET /named", json("[2]"));
 
     EXPECT_EQ(send("httpGet", server.url("/to-named"))["data"], parsed("[2]"));
-    EXPECT_THAT(cookiesOf(server.requests("GET /named").constLast()), testing::Contains(accountCookie()));
+    EXPECT_THAT(cookiesOf(server.requests("GET /named").constLast()),
+                testing::Contains(accountCookie()));
     EXPECT_EQ(send("httpGet", awayUrl)["data"], parsed("[1]"));
 
     // Named with the secure scheme, where only the plain one is spoken.

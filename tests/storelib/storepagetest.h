@@ -23,8 +23,8 @@ public:
         : m_chunk(line.repeated((1 << 20) / line.size()))
     {
         m_server.listen(QHostAddress::LocalHost);
-        const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: " + contentType
-                                + "\r\nConnection: close\r\n\r\n";
+        const QByteArray head =
+            "HTTP/1.1 200 OK\r\nContent-Type: " + contentType + "\r\nConnection: close\r\n\r\n";
         QObject::connect(&m_server, &QTcpServer::newConnection, [this, head] {
             while (QTcpSocket *socket = m_server.nextPendingConnection()) {
                 m_connections << socket;

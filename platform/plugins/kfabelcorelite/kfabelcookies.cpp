@@ -29,7 +29,8 @@ void KFabelCookies::setRequestCookies(QNetworkRequest &request, const QString & 
         m_accountCookieNames.insert(cookie.name());
     for (const QByteArray &pair : request.rawHeader("Cookie").split(';')) {
         const QByteArray trimmed = pair.trimmed();
-        if (!trimmed.isEmpty() && !m_accountCookieNames.contains(trimmed.left(trimmed.indexOf('='))))
+        if (!trimmed.isEmpty()
+            && !m_accountCookieNames.contains(trimmed.left(trimmed.indexOf('='))))
             pairs << trimmed;
     }
     request.setRawHeader("Cookie", (pairs << kacctoutsdk::cookieHeader(account)).join("; "));
