@@ -54,6 +54,18 @@ TEST_F(SafeJsApi, FailsAnEndlessReplyAndClosesItsConnection)
     }
 }
 
+// Control characters take six times their length in a message, once quoted.
+TEST_F(SafeJsApi, RejectsACallWhoseAnswerTheChannelCannotCarry)
+{
+    openSafePage();
+    server.on("GET /controls", bytes(QByteArray(12 << 20, '\x01')));
+    EXPECT_EQ(page.call("httpGet", {{"url", server.url("/controls")}}), PageDriver::kRejected);
+    server.on("GET /text", bytes(QByteArray(12 << 20, 'x')));
+    EXPECT_EQ(
+        page.call("httpGet", {{"url", server.url("/text")}})["result"]["data"].toString().size(),
+        12 << 20);
+}
+
 TEST_F(SafeJsApi, ClosesTheAccountAndOutlivesTheFullObject)
 {
     auto full = std::make_unique<PosterPageApi>(nullptr, nullptr);
