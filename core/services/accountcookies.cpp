@@ -4,6 +4,7 @@
 #include "core/services/storemodules.h"
 
 #include <kdownload/kdownloadparams.h>
+#include <tsulite/app/kaccountsdkproxy.h>
 
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
@@ -44,10 +45,15 @@ void attachAccountCookies(QNetworkCookieJar *jar, QNetworkRequest *request,
         return;
     withholdAddressValuesInReports(url);
     cookies->putAccountCookies(jar, url);
+    // QtNetwork would put the jar's cookies in place of the header, and ask the jar again at each
+    // redirect. The header takes them now, and a redirect keeps it.
+    request->setRawHeader("Cookie", kacctoutsdk::cookieHeader(jar->cookiesForUrl(url)));
+    request->setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     cookies->setRequestCookies(*request, cookies->methodName(operation), url);
-    for (const QNetworkCookie &cookie : jar->cookiesForUrl(url))
-        withholdCookiesInReports(cookie.toRawForm(QNetworkCookie::NameAndValueOnly));
+    // The header holds the jar's cookies too.
     withholdCookiesInReports(request->rawHeader("Cookie"));
+    if (request->rawHeader("Cookie").isEmpty())
+        request->setRawHeader("Cookie", QByteArray());
 }
 
 void attachRequestCookies(QNetworkCookieJar *jar, QNetworkRequest &request,

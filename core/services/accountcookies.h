@@ -14,7 +14,8 @@ void setDownloadUrlWithCookies(KDownloadParams *params, QNetworkAccessManager::O
 /// Hands the account's cookies for `url` to reporting, for a request that another service makes.
 void withholdAccountCookies(const QString &url);
 
-/// Puts the account's cookies for `url` into the jar and onto the request.
+/// Puts the jar's cookies for `url` onto the request and, when the origin of `url` is named, the
+/// account's. The jar is not asked again, at a redirect either.
 void attachAccountCookies(QNetworkCookieJar *jar, QNetworkRequest *request,
                           QNetworkAccessManager::Operation operation, const QString &url);
 

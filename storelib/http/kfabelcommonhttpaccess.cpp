@@ -2,6 +2,8 @@
 
 #include "core/services/downloads.h"
 
+#include <tsulite/script/kxpagelimits.h>
+
 #include <QDateTime>
 
 #define ZLIB_CONST
@@ -16,7 +18,7 @@ constexpr int kZlibFormat = MAX_WBITS;
 constexpr int kRawFormat = -MAX_WBITS;
 
 /// Answers zlib's last status, which is Z_STREAM_END only when `out` has been set.
-int inflateAs(int format, const QByteArray &body, QByteArray &out)
+int inflateAs(int format, const QByteArray &body, QByteArray &out, qint64 limit)
 {
     z_stream stream{};
     stream.next_in = reinterpret_cast<const Bytef *>(body.constData());
@@ -29,7 +31,7 @@ int inflateAs(int format, const QByteArray &body, QByteArray &out)
         stream.next_out = reinterpret_cast<Bytef *>(chunk.data());
         stream.avail_out = kChunkSize;
         status = inflate(&stream, Z_NO_FLUSH);
-        if (qint64(stream.total_out) > KFabelCommonHttpAccess::kMaxBodySize)
+        if (qint64(stream.total_out) > limit)
             status = Z_MEM_ERROR;
         else
             inflated.append(chunk.data(), kChunkSize - int(stream.avail_out));
@@ -48,6 +50,7 @@ KFabelCommonHttpAccess::KFabelCommonHttpAccess(QNetworkReply *reply, QString cal
     : m_reply(reply)
     , m_callback(std::move(callback))
     , m_type(std::move(type))
+    , m_maxBodySize(tsulite::maxReplySize(m_type))
 {
     // Qt never forgets a type. One of our own would keep pointers into the unloaded module, while
     // an alias holds nothing but its name.
@@ -58,7 +61,7 @@ KFabelCommonHttpAccess::KFabelCommonHttpAccess(QNetworkReply *reply, QString cal
     connect(reply, &QNetworkReply::downloadProgress, this,
             [this](qint64 received) { m_received = received; });
     connect(reply, &QNetworkReply::readyRead, this, [this] {
-        if (m_reply && m_reply->bytesAvailable() > kMaxBodySize)
+        if (m_reply && m_reply->bytesAvailable() > m_maxBodySize)
             failOnContent(QNetworkReply::UnknownContentError);
     });
     m_timer.setInterval(timeoutMs);
@@ -84,11 +87,11 @@ void KFabelCommonHttpAccess::start()
     m_timer.start();
 }
 
-bool KFabelCommonHttpAccess::inflateDeflate(const QByteArray &body, QByteArray &out)
+bool KFabelCommonHttpAccess::inflateDeflate(const QByteArray &body, QByteArray &out, qint64 limit)
 {
-    int status = inflateAs(kZlibFormat, body, out);
+    int status = inflateAs(kZlibFormat, body, out, limit);
     if (status == Z_DATA_ERROR) // Some servers leave the wrapper out.
-        status = inflateAs(kRawFormat, body, out);
+        status = inflateAs(kRawFormat, body, out, limit);
     return status == Z_STREAM_END;
 }
 
@@ -147,7 +150,7 @@ void KFabelCommonHttpAccess::readResponse()
     if (m_response.isEmpty() || m_reply->rawHeader("content-encoding").toLower() != "deflate")
         return;
     QByteArray inflated;
-    if (inflateDeflate(m_response, inflated)) {
+    if (inflateDeflate(m_response, inflated, m_maxBodySize)) {
         m_response = inflated;
     } else if (!m_hasError) {
         // The encoded bytes would pass for the answer.

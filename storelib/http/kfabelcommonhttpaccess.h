@@ -5,16 +5,13 @@
 #include <QTimer>
 
 /// Watches a page's request until its reply, an error or the time-out, whichever comes first. It
-/// owns the reply, and aborts it when it is destroyed. A body beyond `kMaxBodySize`, or a deflate
-/// body that does not inflate, is an error.
+/// owns the reply, and aborts it when it is destroyed. A body beyond the limit for its type, as
+/// received or after inflation, or a deflate body that does not inflate, is an error.
 class KFabelCommonHttpAccess : public QObject
 {
     Q_OBJECT
 
 public:
-    /// In bytes, as received and after inflation.
-    static constexpr qint64 kMaxBodySize = 256 << 20;
-
     /// The callback and the type are only carried, for whoever answers the page.
     KFabelCommonHttpAccess(QNetworkReply *reply, QString callback, QString type, int timeoutMs);
     ~KFabelCommonHttpAccess() override;
@@ -36,8 +33,8 @@ public:
     qint64 elapsed() const { return m_elapsed; }
 
     /// Takes deflate data with or without the zlib wrapper. False, with `out` left alone, for data
-    /// that is damaged, is cut short or would give more than `kMaxBodySize`.
-    static bool inflateDeflate(const QByteArray &body, QByteArray &out);
+    /// that is damaged, is cut short or would give more than `limit` bytes.
+    static bool inflateDeflate(const QByteArray &body, QByteArray &out, qint64 limit);
 
 protected:
     /// Ends the request for what it carries, without keeping any of it.
@@ -62,6 +59,7 @@ private:
     QString m_callback;
     QByteArray m_response;
     QString m_type;
+    qint64 m_maxBodySize;
     bool m_timedOut = false;
     qint64 m_received = 0;
     bool m_hasError = false;

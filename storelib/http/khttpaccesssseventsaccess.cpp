@@ -1,16 +1,6 @@
 #include "storelib/http/khttpaccesssseventsaccess.h"
 
-namespace {
-
-/// Without the line end.
-qint64 lineLength(const QByteArray &line)
-{
-    if (!line.endsWith('\n'))
-        return line.size();
-    return line.size() - (line.endsWith("\r\n") ? 2 : 1);
-}
-
-} // namespace
+#include <tsulite/script/kxpagelimits.h>
 
 KHttpAccessSSEventsAccess::KHttpAccessSSEventsAccess(QNetworkReply *reply, QString callback,
                                                      QString type, int timeoutMs,
@@ -28,22 +18,19 @@ void KHttpAccessSSEventsAccess::onSSEEvent()
         return;
 
     const QByteArray dataField = "data:";
+    QByteArrayList lines;
+    const bool withinLimit = tsulite::takeEventLines(*reply, lines);
     QStringList batch;
-    bool overlong = false;
-    while (!overlong && reply->canReadLine()) {
-        const QByteArray line = reply->readLine();
-        overlong = lineLength(line) > kMaxLineSize;
-        if (!overlong && line.startsWith(dataField))
+    for (const QByteArray &line : lines) {
+        if (line.startsWith(dataField))
             batch << QString::fromUtf8(line.mid(dataField.size()));
     }
-    // A line without its end would wait here for ever.
-    overlong = overlong || reply->bytesAvailable() > kMaxLineSize;
 
     const QPointer<KHttpAccessSSEventsAccess> self(this);
     if (!batch.isEmpty()) {
         *m_events += batch;
         emit ssEvent(batch);
     }
-    if (self && overlong)
+    if (self && !withinLimit)
         failOnContent(QNetworkReply::UnknownContentError);
 }

@@ -2,15 +2,13 @@
 
 #include "storelib/http/kfabelcommonhttpaccess.h"
 
-/// Watches a stream of server-sent events, and hands its "data:" lines on as they arrive.
+/// Watches a stream of server-sent events, and hands its "data:" lines on as they arrive. A line
+/// longer than `tsulite::kMaxEventStreamData`, without its end, fails the stream.
 class KHttpAccessSSEventsAccess : public KFabelCommonHttpAccess
 {
     Q_OBJECT
 
 public:
-    /// A longer line, without its end, fails the stream.
-    static constexpr qint64 kMaxLineSize = 1 << 20;
-
     /// Every batch is also appended to `events`, which must outlive this object.
     KHttpAccessSSEventsAccess(QNetworkReply *reply, QString callback, QString type, int timeoutMs,
                               QStringList &events);

@@ -9,6 +9,7 @@
 
 #include <kdownload/kdownloadparams.h>
 #include <tsulite/app/jsonhelper.h>
+#include <tsulite/script/kxscriptchannel.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -83,11 +84,30 @@ QString bodyText(const KFabelCommonHttpAccess &access)
     return QString::fromUtf8(access.responseData().constData(), access.responseData().size());
 }
 
-/// Invalid unless the body is a JSON object or array with something in it.
-QVariant bodyJson(const KFabelCommonHttpAccess &access)
+/// Undefined unless the body is a JSON object or array with something in it. It stays in Qt's
+/// form: through variants it would take three times the memory.
+QJsonValue bodyJson(const KFabelCommonHttpAccess &access)
 {
     const QJsonDocument json = QJsonDocument::fromJson(access.responseData());
-    return json.object().isEmpty() && json.array().isEmpty() ? QVariant() : json.toVariant();
+    if (!json.object().isEmpty())
+        return json.object();
+    if (!json.array().isEmpty())
+        return json.array();
+    return QJsonValue::Undefined;
+}
+
+/// The JSON text of {"result": {"error_code", "network_error_code", "network_start_time",
+/// "network_end_time", "data"}}.
+QString httpAnswer(const KFabelCommonHttpAccess &access, KxCommonJsApi::ErrorCode code,
+                   int networkError, const QJsonValue &data)
+{
+    const QJsonObject outcome{
+        {"error_code", KxCommonJsApi::errorCodeString(code)},
+        {"network_error_code", networkError},
+        {"network_start_time", QString::number(access.startTime())},
+        {"network_end_time", QString::number(access.startTime() + access.elapsed())},
+        {"data", data}};
+    return JsonHelper::convertQJsonToString({{"result", outcome}});
 }
 
 KxCommonJsApi::ErrorCode transferOutcome(const KFabelCommonHttpAccess &access)
@@ -175,23 +195,21 @@ void KFabelCommonJsApi::answerHttpAccess(const KFabelCommonHttpAccess &access)
         return;
     const bool wantsJson = access.type() == kJsonType;
     ErrorCode code = transferOutcome(access);
+    QString answer;
     if (!wantsJson && code == NoError) {
-        callbackToJSRaw(access.callback(), bodyText(access), true);
-        return;
+        answer = JsonHelper::convertVariantToString(bodyText(access)); // As `callbackToJSRaw` does.
+    } else {
+        QJsonValue data = wantsJson ? bodyJson(access) : QJsonValue::Undefined;
+        if (data.isUndefined()) {
+            data = bodyText(access);
+            code = code == NoError ? JsonError : code;
+        }
+        answer = httpAnswer(access, code, access.errorCode(), data);
     }
-
-    QVariant data = wantsJson ? bodyJson(access) : QVariant();
-    if (!data.isValid()) {
-        data = bodyText(access);
-        code = code == NoError ? JsonError : code;
-    }
-    const QVariantMap outcome{
-        {"error_code", errorCodeString(code)},
-        {"network_error_code", int(access.errorCode())},
-        {"network_start_time", QString::number(access.startTime())},
-        {"network_end_time", QString::number(access.startTime() + access.elapsed())},
-        {"data", data}};
-    callbackToJS(access.callback(), formatResult(outcome, "result"), true);
+    // What the page cannot be given fails as a body beyond the limit does.
+    if (!KxScriptChannel::canCarry(access.callback(), answer))
+        answer = httpAnswer(access, NetworkError, QNetworkReply::UnknownContentError, QString());
+    callbackToJS(access.callback(), answer, true);
 }
 
 void KFabelCommonJsApi::ssePost(KxWebViewJSContext &context)
@@ -212,6 +230,8 @@ void KFabelCommonJsApi::ssePost(KxWebViewJSContext &context)
                                          getModuleVersion(), {}, {}, {}, /*cached=*/false,
                                          kStreamTimeoutMs, /*retries=*/0, /*withCookies=*/true);
     }
+    if (!sessionId.isEmpty())
+        m_streams << sessionId;
     setResult(context,
               sessionId.isEmpty() ? QVariantMap() : QVariantMap{{"session_id", sessionId}});
 }
@@ -232,6 +252,7 @@ void KFabelCommonJsApi::sseRead(KxWebViewJSContext &context)
 void KFabelCommonJsApi::sseClose(KxWebViewJSContext &context)
 {
     const QString sessionId = context.getValue("session_id").toString();
+    m_streams.removeOne(sessionId);
     if (IKFabelNetWork *network = sessionId.isEmpty() ? nullptr : getFabelNetWork())
         network->closeStream(sessionId);
 }

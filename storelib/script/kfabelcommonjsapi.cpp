@@ -1,6 +1,7 @@
 #include "storelib/script/kfabelcommonjsapi.h"
 
 #include "core/services/reporting.h"
+#include "core/services/storemodules.h"
 #include "storelib/http/kfabelcommonhttpaccess.h"
 
 #include <tsulite/app/kcoreapplication.h>
@@ -21,6 +22,10 @@ KFabelCommonJsApi::~KFabelCommonJsApi()
 {
     // Before the network manager goes: its replies would report their end to half an object.
     qDeleteAll(m_httpAccesses);
+    if (IKFabelNetWork *network = m_streams.isEmpty() ? nullptr : getFabelNetWork()) {
+        for (const QString &sessionId : qAsConst(m_streams))
+            network->closeStream(sessionId);
+    }
 }
 
 QString KFabelCommonJsApi::GetModuleName()

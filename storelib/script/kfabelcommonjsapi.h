@@ -149,6 +149,7 @@ private:
     QString m_pushUIHandler;
     QPointer<QWidget> m_hostWidget;
     std::vector<KFabelCommonHttpAccess *> m_httpAccesses;
+    QStringList m_streams; ///< Sessions of the page's event streams, which end with this object.
     qint64 m_userInfoChangeTime = 0;
     qint64 m_payDialogNotBefore = 0;
 };

@@ -16,6 +16,8 @@
 
 #include <QUrlQuery>
 
+#include <utility>
+
 using tsulite::KxCommonJsApi;
 
 namespace {
@@ -32,6 +34,31 @@ void answerEnabled(KxWebViewJSContext &context, bool enabled, const QString &tex
 {
     KxCommonJsApi::setResult(context, QVariant(QVariantMap{{"code", enabled}, {"result", text}}));
 }
+
+/// A page's queued calls run inside a modal loop. Were each of them to open a loop of its own, a
+/// page could nest dialogs until the stack gave out, so one of a kind is open at a time.
+class ModalLoopSlot
+{
+public:
+    explicit ModalLoopSlot(bool &taken)
+        : m_taken(taken)
+        , m_isOurs(!std::exchange(taken, true))
+    {
+    }
+    ~ModalLoopSlot()
+    {
+        if (m_isOurs)
+            m_taken = false;
+    }
+    Q_DISABLE_COPY_MOVE(ModalLoopSlot)
+
+    /// False while another call of its kind waits in its loop.
+    bool isOurs() const { return m_isOurs; }
+
+private:
+    bool &m_taken;
+    const bool m_isOurs;
+};
 
 void reportPayDialog(const QString &moduleName, const QUrl &url, const QVariantMap &reportInfo)
 {
@@ -138,6 +165,13 @@ void KFabelCommonJsApi::openFontLicenseDlg(KxWebViewJSContext &context)
     IKFabelCoreLite *core = getFabelCoreLite();
     if (!core)
         return;
+    static bool isLicenseDialogOpen = false;
+    const ModalLoopSlot slot(isLicenseDialogOpen);
+    if (!slot.isOurs()) {
+        setError(context, "a font licence dialog is open already");
+        setResult(context, QVariantMap{{"code", 0}});
+        return;
+    }
     const KCoreApplication *app = KCoreApplication::instance();
     const auto dialog = core->createFontLicenseDialog(app ? app->mainWidget() : nullptr,
                                                       context.getValue("resType").toString());

@@ -5,6 +5,8 @@
 
 #include <tsulite/app/kdcinfoc.h>
 #include <tsulite/script/kxlocalstorage.h>
+#include <tsulite/script/kxscriptchannel.h>
+#include <tsulite/web/kxwebviewcontainer.h>
 #include <zeb/dirs.h>
 
 #include <QAbstractButton>
@@ -92,6 +94,9 @@ TEST_F(CommonJsApi, ChecksFilesAndFontsAndOpensOnlyWhatIsSafe)
     EXPECT_EQ(exists(largest, toolOutput("md5sum", {largest}).left(32).toUpper()), true);
     EXPECT_EQ(exists(largest, "wrong"), false);
     EXPECT_EQ(exists(writeFile("larger", QByteArray((5 << 20) + 1, 'x')), "wrong"), true);
+    // The kernel reports no size for this file, which goes on for hundreds of GiB.
+    ASSERT_EQ(QFileInfo("/proc/self/pagemap").size(), 0);
+    EXPECT_EQ(exists("/proc/self/pagemap", "wrong"), true);
     ASSERT_EQ(mkfifo(qPrintable(scratchPath("pipe")), 0600), 0);
     for (const QString &path : {scratchPath("missing"), scratchPath("pipe"), QString("/dev/zero")})
         EXPECT_EQ(exists(path, "any"), false) << qPrintable(path);
@@ -274,6 +279,50 @@ TEST_F(CommonJsApi, OpensThePaymentAndFontLicenceDialogs)
         "Font licence");
     page.start("openFontLicenseDlg");
     EXPECT_TRUE(waitFor([this] { return !api; }));
+}
+
+// Each call of a page that arrives while a dialog waits runs inside the dialog's loop. Nested one
+// in another, a few thousand of them were enough to overflow the stack.
+TEST_F(CommonJsApi, OpensOneFontLicenceDialogAtATime)
+{
+    openStorePage();
+    constexpr int kCalls = 300;
+    int answered = 0;
+    QObject::connect(page.view()->findChild<KxScriptChannel *>(), &KxScriptChannel::outbox,
+                     [&answered](const QString &message) {
+                         answered += message.section(' ', 1).startsWith(R"(["answer")");
+                     });
+    // The dialogs stay until every call has either opened one or been answered.
+    int mostOpen = 0;
+    bool closing = false;
+    QTimer closer;
+    closer.callOnTimeout([&] {
+        QList<QMessageBox *> open;
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            auto *box = qobject_cast<QMessageBox *>(window);
+            if (box && box->isVisible() && box->windowTitle() == "Font licence")
+                open << box;
+        }
+        mostOpen = std::max(mostOpen, int(open.size()));
+        closing = closing || open.size() + answered >= kCalls;
+        if (closing && !open.isEmpty())
+            open.last()->reject();
+    });
+    closer.start(0);
+    page.evaluate(QString(R"(window.answers = [];
+        for (let i = 0; i < %1; ++i)
+            vireo.call("openFontLicenseDlg", {resType: "r" + i}).then(answer => answers.push(answer));
+        true;)")
+                      .arg(kCalls));
+    ASSERT_TRUE(page.waitUntil(QString("answers.length === %1").arg(kCalls)));
+
+    EXPECT_EQ(mostOpen, 1);
+    int refused = 0;
+    for (const QJsonValue &answer : page.evaluate("answers").toArray()) {
+        EXPECT_EQ(answer["code"], 0);
+        refused += answer["errormsg"] == "a font licence dialog is open already";
+    }
+    EXPECT_EQ(refused, kCalls - 1);
 }
 
 TEST_F(CommonJsApi, TalksToItsHostAndToTheDocumentPages)

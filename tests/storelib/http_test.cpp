@@ -2,6 +2,8 @@
 #include "tests/storelib/storepagetest.h"
 #include "tests/support/rawserver.h"
 
+#include <tsulite/script/kxpagelimits.h>
+
 #include <QtEndian>
 
 namespace {
@@ -87,17 +89,18 @@ TEST_F(HttpAccess, InflatesWholeDeflateBodiesAndFailsTheRest)
     }
 }
 
-TEST(Inflation, StopsBeyond256MiB)
+TEST(Inflation, StopsBeyondItsLimit)
 {
     const auto zeros = [](int count) {
         const QString command = QString("head -c %1 /dev/zero | gzip -1n").arg(count);
         return withoutGzipFrame(toolOutput("sh", {"-c", command}));
     };
+    constexpr int kLimit = 16 << 20;
     QByteArray out;
-    EXPECT_FALSE(KFabelCommonHttpAccess::inflateDeflate(zeros((256 << 20) + 1), out));
+    EXPECT_FALSE(KFabelCommonHttpAccess::inflateDeflate(zeros(kLimit + 1), out, kLimit));
     EXPECT_EQ(out.size(), 0);
-    EXPECT_TRUE(KFabelCommonHttpAccess::inflateDeflate(zeros(256 << 20), out));
-    EXPECT_EQ(out.size(), 256 << 20);
+    EXPECT_TRUE(KFabelCommonHttpAccess::inflateDeflate(zeros(kLimit), out, kLimit));
+    EXPECT_EQ(out.size(), kLimit);
 }
 
 TEST_F(HttpAccess, ReportsOnceWhicheverComesFirst)
@@ -163,33 +166,37 @@ TEST_F(HttpAccess, HandsOnTheDataLinesOfAStreamOnceTheyAreWhole)
     EXPECT_EQ(events, (QStringList{" one\n", "two\n"}));
 }
 
-TEST_F(HttpAccess, FailsABodyBeyond256MiBAsSoonAsItIsThere)
+// A text is only as large as the script channel carries, and a JSON body must be parsed.
+TEST_F(HttpAccess, FailsABodyBeyondTheLimitOfItsTypeAsSoonAsItIsThere)
 {
-    constexpr int kLimit = 256 << 20;
-    // One more byte is announced than is sent, and the rest never comes.
-    const QByteArray body(kLimit + 2, 'x');
-    server.on("GET /limit", bytes(QByteArray::fromRawData(body.constData(), kLimit)));
-    server.on("GET /beyond", heldBy(Gate(), bytes(body), kLimit + 1));
+    for (const char *type : {"text", "json"}) {
+        SCOPED_TRACE(type);
+        const qint64 limit = tsulite::maxReplySize(type);
+        // One more byte is announced than is sent, and the rest never comes.
+        const QByteArray body(limit + 2, 'x');
+        server.on("GET /limit", bytes(QByteArray::fromRawData(body.constData(), limit)));
+        server.on("GET /beyond", heldBy(Gate(), bytes(body), limit + 1));
 
-    KFabelCommonHttpAccess whole(get(server.url("/limit")), {}, "text", 60'000);
-    whole.start();
-    ASSERT_TRUE(waitFor([&] { return !whole.url().isEmpty(); }));
-    EXPECT_FALSE(whole.hasError());
-    EXPECT_EQ(whole.responseData().size(), kLimit);
+        KFabelCommonHttpAccess whole(get(server.url("/limit")), {}, type, 60'000);
+        whole.start();
+        ASSERT_TRUE(waitFor([&] { return !whole.url().isEmpty(); }));
+        EXPECT_FALSE(whole.hasError());
+        EXPECT_EQ(whole.responseData().size(), limit);
 
-    QNetworkReply *reply = get(server.url("/beyond"));
-    KFabelCommonHttpAccess beyond(reply, {}, "text", 60'000);
-    int reports = 0;
-    QObject::connect(&beyond, &KFabelCommonHttpAccess::done, [&reports] { ++reports; });
-    beyond.start();
-    ASSERT_TRUE(waitFor([&] { return reports > 0; }));
-    EXPECT_TRUE(beyond.hasError());
-    EXPECT_FALSE(beyond.isTimeout());
-    EXPECT_EQ(beyond.errorCode(), QNetworkReply::UnknownContentError);
-    EXPECT_EQ(beyond.responseData(), "");
-    EXPECT_EQ(reply->bytesAvailable(), 0) << "nothing of it is kept";
-    drainEvents();
-    EXPECT_EQ(reports, 1);
+        QNetworkReply *reply = get(server.url("/beyond"));
+        KFabelCommonHttpAccess beyond(reply, {}, type, 60'000);
+        int reports = 0;
+        QObject::connect(&beyond, &KFabelCommonHttpAccess::done, [&reports] { ++reports; });
+        beyond.start();
+        ASSERT_TRUE(waitFor([&] { return reports > 0; }));
+        EXPECT_TRUE(beyond.hasError());
+        EXPECT_FALSE(beyond.isTimeout());
+        EXPECT_EQ(beyond.errorCode(), QNetworkReply::UnknownContentError);
+        EXPECT_EQ(beyond.responseData(), "");
+        EXPECT_EQ(reply->bytesAvailable(), 0) << "nothing of it is kept";
+        drainEvents();
+        EXPECT_EQ(reports, 1);
+    }
 }
 
 TEST_F(HttpAccess, FailsAStreamWhoseLineOutgrows1MiB)
@@ -377,6 +384,35 @@ TEST_F(PageRequests, CannotForgeHeadersReadFilesOrLeakTheAccount)
     EXPECT_FALSE(cookiesOf(stranger.requests().first()).contains(accountCookie()));
 }
 
+// A jar tells origins apart by host alone, and would have given the cookie to any port of the named
+// host and to both schemes.
+TEST_F(PageRequests, CarryTheAccountCookieOnlyToANamedOrigin)
+{
+    ScriptedServer other; // The named host, on another port.
+    other.on("GET /x", json("[1]"));
+    ScriptedServer away; // A host of another name.
+    away.on("GET /to-other", redirectTo(other.url("/x")));
+    const QString awayUrl = away.url("/to-other").replace("127.0.0.1", "localhost");
+    server.on("GET /to-named", redirectTo(server.url("/named")));
+    server.on("GET /named", json("[2]"));
+
+    EXPECT_EQ(send("httpGet", server.url("/to-named"))["data"], parsed("[2]"));
+    EXPECT_THAT(cookiesOf(server.requests("GET /named").constLast()),
+                testing::Contains(accountCookie()));
+    EXPECT_EQ(send("httpGet", awayUrl)["data"], parsed("[1]"));
+
+    // Named with the secure scheme, where only the plain one is spoken.
+    setDomain("plussvr", other.url().replace("http:", "https:"));
+    EXPECT_EQ(send("httpGet", other.url("/x").replace("http:", "https:"))["error_code"],
+              "network_error");
+    EXPECT_EQ(send("httpGet", awayUrl)["data"], parsed("[1]"));
+    EXPECT_EQ(send("httpGet", other.url("/x"))["data"], parsed("[1]"));
+
+    ASSERT_EQ(other.requests("GET /x").size(), 3);
+    for (const HttpRequest &request : other.requests("GET /x"))
+        EXPECT_THAT(cookiesOf(request), testing::Not(testing::Contains(accountCookie())));
+}
+
 TEST_F(PageRequests, AreAnsweredWithTheCodeOfTheirOutcome)
 {
     server.on("* /moved", json("[2]"));
@@ -481,6 +517,87 @@ TEST_F(PageRequests, StreamEventsUntilTheStreamEndsOrIsClosed)
         batch = replyTo("sseRead", open(url));
         EXPECT_EQ(batch["events"], QJsonArray()) << qPrintable(url);
         EXPECT_NE(batch["error"].toInt(), 0) << qPrintable(url);
+    }
+}
+
+TEST_F(PageRequests, EndStreamsThatOutgrowTheirLimits)
+{
+    const QByteArray data = "data: " + QByteArray(1000, 'x');
+    const struct
+    {
+        const char *name;
+        QByteArray line;
+    } cases[] = {{"a line that never ends", QByteArray(1024, 'x')},
+                 {"data lines without the blank line that ends an event", data + "\n"},
+                 {"events that nobody reads", data + "\n\n"}};
+    for (const auto &[name, line] : cases) {
+        SCOPED_TRACE(name);
+        EndlessServer endless("text/event-stream", line);
+        const QJsonValue session = page.call("ssePost", {{"url", endless.url("/chat")}});
+        ASSERT_TRUE(waitFor([&endless] { return endless.connections() == 1; }));
+        EXPECT_TRUE(waitFor([&endless] { return endless.openConnections() == 0; }));
+
+        const QJsonValue batch = replyTo("sseRead", {{"session_id", session["session_id"]}});
+        EXPECT_EQ(batch["events"], QJsonArray());
+        EXPECT_EQ(batch["finished"], true);
+        EXPECT_EQ(batch["error"], QNetworkReply::UnknownContentError);
+    }
+}
+
+TEST_F(PageRequests, StreamsEndWithThePage)
+{
+    constexpr int kStreams = 20;
+    // Each stream begins and says nothing more.
+    RawServer silent;
+    for (int stream = 0; stream <= kStreams; ++stream)
+        silent.answer({{"HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\n\r\n", false}});
+    for (int stream = 0; stream < kStreams; ++stream)
+        page.call("ssePost", {{"url", silent.url("/chat")}, {"data", "ask"}, {"bRawData", true}});
+    ASSERT_TRUE(waitFor([&silent] { return silent.requestCount() == kStreams; }));
+    const QJsonValue closed = page.call("ssePost", {{"url", silent.url("/chat")}});
+    page.call("sseClose", closed.toObject());
+
+    widget.reset();
+    EXPECT_TRUE(waitFor([&silent] { return silent.openConnections() == 0; }));
+}
+
+// Qt WebEngine carries a message to the page only while it is below 128 MiB as binary JSON, where
+// a text takes two bytes a character. A JSON body is parsed, at up to twenty times its size.
+TEST_F(PageRequests, FailAnAnswerThatThePageCannotBeGiven)
+{
+    const qint64 textLimit = tsulite::maxReplySize("text");
+    const qint64 jsonLimit = tsulite::maxReplySize("json");
+    // Of 2n + 1 bytes.
+    const auto array = [](int n) { return "[" + QByteArray("1,").repeated(n - 1) + "1]"; };
+    const int mostElements = int(jsonLimit - 1) / 2;
+    const struct
+    {
+        const char *name;
+        const char *type;
+        QByteArray body;
+        bool arrives;
+    } cases[] = {
+        {"a text beyond the limit", "text", QByteArray(70 << 20, 'x'), false},
+        {"a text within the limit that quoting makes too long", "text",
+         QByteArray(textLimit / 3, '"'), false},
+        {"JSON beyond its limit", "json", array(mostElements + 1), false},
+        {"the largest JSON", "json", array(mostElements), true},
+        {"a text as long as the page can be given", "text", QByteArray(textLimit - 4096, 'x'),
+         true},
+    };
+    for (const auto &[name, type, body, arrives] : cases) {
+        SCOPED_TRACE(name);
+        server.on("GET /large", bytes(body));
+        const QJsonValue answer =
+            replyTo("httpGet", {{"url", server.url("/large")}, {"type", type}});
+        if (!arrives) {
+            EXPECT_EQ(answer["result"]["error_code"], "network_error");
+            EXPECT_EQ(answer["result"]["network_error_code"], QNetworkReply::UnknownContentError);
+        } else if (type == QString("json")) {
+            EXPECT_EQ(answer["result"]["data"].toArray().size(), mostElements);
+        } else {
+            EXPECT_EQ(answer.toString().size(), body.size());
+        }
     }
 }
 

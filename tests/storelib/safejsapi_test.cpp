@@ -1,5 +1,7 @@
 #include "tests/storelib/storepagetest.h"
 
+#include <QNetworkReply>
+
 namespace {
 
 constexpr char kEmptyInterface[] = R"({"callstatus": "error", "errormsg": "empty interface"})";
@@ -35,6 +37,33 @@ TEST_F(SafeJsApi, SendsNothingForWhatItRefuses)
         page.call(method, {{"url", server.url("/store")}});
         EXPECT_EQ(shellCalls(method).size(), 1) << method;
     }
+}
+
+// The answer is parsed as JSON whenever it can be, so the limit is that of a JSON body.
+TEST_F(SafeJsApi, FailsAnEndlessReplyAndClosesItsConnection)
+{
+    openSafePage();
+    EndlessServer endless;
+    for (const char *method : {"httpGet", "httpPost"}) {
+        SCOPED_TRACE(method);
+        const QJsonValue answer = replyTo(method, {{"url", endless.url("/endless")}})["result"];
+        EXPECT_EQ(answer["error_code"], "network_error");
+        EXPECT_EQ(answer["network_error_code"], QNetworkReply::UnknownContentError);
+        EXPECT_EQ(answer["data"], "");
+        EXPECT_TRUE(waitFor([&endless] { return endless.openConnections() == 0; }));
+    }
+}
+
+// Control characters take six times their length in a message, once quoted.
+TEST_F(SafeJsApi, RejectsACallWhoseAnswerTheChannelCannotCarry)
+{
+    openSafePage();
+    server.on("GET /controls", bytes(QByteArray(12 << 20, '\x01')));
+    EXPECT_EQ(page.call("httpGet", {{"url", server.url("/controls")}}), PageDriver::kRejected);
+    server.on("GET /text", bytes(QByteArray(12 << 20, 'x')));
+    EXPECT_EQ(
+        page.call("httpGet", {{"url", server.url("/text")}})["result"]["data"].toString().size(),
+        12 << 20);
 }
 
 TEST_F(SafeJsApi, ClosesTheAccountAndOutlivesTheFullObject)

@@ -10,6 +10,57 @@
 #include <vireohost/window/kvireocentralarea.h>
 #include <vireohost/window/kvireomainwindow.h>
 
+#include <QTcpServer>
+#include <QTcpSocket>
+
+/// Answers every request with a body that never ends, sent as fast as it is taken, and sees its
+/// connections close.
+class EndlessServer
+{
+public:
+    explicit EndlessServer(const QByteArray &contentType = "text/plain",
+                           const QByteArray &line = QByteArray(1023, 'x') + '\n')
+        : m_chunk(line.repeated((1 << 20) / line.size()))
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        const QByteArray head =
+            "HTTP/1.1 200 OK\r\nContent-Type: " + contentType + "\r\nConnection: close\r\n\r\n";
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this, head] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                m_connections << socket;
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, head] {
+                    socket->readAll();
+                    if (!socket->property("answered").toBool()) {
+                        socket->setProperty("answered", true);
+                        socket->write(head);
+                    }
+                });
+                QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [this, socket] {
+                    if (socket->bytesToWrite() < m_chunk.size())
+                        socket->write(m_chunk);
+                });
+            }
+        });
+    }
+
+    QString url(const QString &path) const
+    {
+        return "http://127.0.0.1:" + QString::number(m_server.serverPort()) + path;
+    }
+    int connections() const { return int(m_connections.size()); }
+    int openConnections() const
+    {
+        return int(std::count_if(m_connections.begin(), m_connections.end(), [](QTcpSocket *s) {
+            return s->state() == QAbstractSocket::ConnectedState;
+        }));
+    }
+
+private:
+    QTcpServer m_server;
+    QList<QPointer<QTcpSocket>> m_connections;
+    const QByteArray m_chunk;
+};
+
 /// The script object of a store page, derived as the store's plug-ins derive theirs.
 class PosterPageApi : public KFabelCommonJsApi
 {

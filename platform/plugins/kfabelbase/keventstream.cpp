@@ -1,8 +1,8 @@
 #include "kfabelbase/keventstream.h"
 
 #include <kdownload/kdownloadtask.h>
+#include <tsulite/script/kxpagelimits.h>
 
-#include <QNetworkReply>
 #include <QRegularExpression>
 
 namespace {
@@ -25,8 +25,9 @@ KEventStream::KEventStream(const KDownloadParams &params, QObject *parent)
     m_firstByteTimer.callOnTimeout(m_reply, &QNetworkReply::abort);
     m_firstByteTimer.start(params.timeout());
     connect(m_reply, &QNetworkReply::metaDataChanged, &m_firstByteTimer, &QTimer::stop);
-    connect(m_reply, &QNetworkReply::readyRead, this, &KEventStream::deliver);
-    connect(m_reply, &QNetworkReply::finished, this, &KEventStream::deliver);
+    // Read even without a reader, so that the reply holds no more than a line.
+    connect(m_reply, &QNetworkReply::readyRead, this, &KEventStream::takeEvents);
+    connect(m_reply, &QNetworkReply::finished, this, &KEventStream::takeEvents);
 }
 
 void KEventStream::read(std::function<void(const QVariantMap &)> reader)
@@ -43,25 +44,49 @@ void KEventStream::close()
     deleteLater();
 }
 
-void KEventStream::deliver()
+void KEventStream::takeEvents()
 {
-    if (!m_reader)
-        return;
-
     static const QRegularExpression dataField("^data: ?");
     static const QRegularExpression lineEnd("\r?\n$");
-    QStringList events;
-    while (m_reply->isOpen() && m_reply->canReadLine()) {
-        QString line = QString::fromUtf8(m_reply->readLine()).remove(lineEnd);
-        if (line.contains(dataField))
+    QByteArrayList lines;
+    const bool withinLimit = m_reply->isOpen() && tsulite::takeEventLines(*m_reply, lines);
+    for (const QByteArray &bytes : lines) {
+        QString line = QString::fromUtf8(bytes).remove(lineEnd);
+        if (line.contains(dataField)) {
             m_dataLines << line.remove(dataField);
-        else if (line.isEmpty() && !m_dataLines.isEmpty())
-            events << std::exchange(m_dataLines, {}).join('\n');
+            m_waiting += m_dataLines.constLast().size();
+        } else if (line.isEmpty() && !m_dataLines.isEmpty()) {
+            m_events << std::exchange(m_dataLines, {}).join('\n');
+        }
     }
+    if (m_reply->isOpen() && (!withinLimit || m_waiting > tsulite::kMaxEventStreamData))
+        fail(QNetworkReply::UnknownContentError);
+    deliver();
+}
 
+void KEventStream::deliver()
+{
     const bool finished = m_reply->isFinished();
-    if (events.isEmpty() && !finished)
+    if (!m_reader || (m_events.isEmpty() && !finished))
         return;
+    const QStringList events = std::exchange(m_events, {});
+    m_waiting = 0;
+    for (const QString &line : qAsConst(m_dataLines))
+        m_waiting += line.size();
     const auto reader = finished ? std::exchange(m_reader, {}) : m_reader;
-    reader({{"events", events}, {"finished", finished}, {"error", int(m_reply->error())}});
+    reader({{"events", events}, {"finished", finished}, {"error", int(error())}});
+}
+
+void KEventStream::fail(QNetworkReply::NetworkError error)
+{
+    m_failure = error;
+    m_events.clear();
+    m_dataLines.clear();
+    m_waiting = 0;
+    m_reply->abort();
+}
+
+QNetworkReply::NetworkError KEventStream::error() const
+{
+    return m_failure != QNetworkReply::NoError ? m_failure : m_reply->error();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTimer>
 #include <QVariantMap>
 
@@ -8,7 +9,8 @@
 
 class KDownloadParams;
 
-/// One open request whose reply is a stream of server-sent events.
+/// One open request whose reply is a stream of server-sent events. What waits for a reader, and
+/// each line, is bounded by `tsulite::kMaxEventStreamData`; beyond it the stream fails.
 class KEventStream : public QObject
 {
     Q_OBJECT
@@ -22,11 +24,17 @@ public:
     void close();
 
 private:
+    void takeEvents();
     void deliver();
+    void fail(QNetworkReply::NetworkError error);
+    QNetworkReply::NetworkError error() const;
 
     QNetworkAccessManager m_network;
     QNetworkReply *m_reply;
     QTimer m_firstByteTimer;
     std::function<void(const QVariantMap &)> m_reader;
+    QStringList m_events;    ///< Those that wait for a reader.
     QStringList m_dataLines; ///< Of the event that has not ended yet.
+    qint64 m_waiting = 0;    ///< The length of both, in UTF-16 units.
+    QNetworkReply::NetworkError m_failure = QNetworkReply::NoError;
 };

@@ -14,10 +14,11 @@ class QWidget;
 class IKFabelCookies
 {
 public:
-    /// Completes a request that has a "Cookie" header. Any other takes its cookies from the jar.
+    /// Adds the account's cookies to the request's "Cookie" header when the origin of `url`
+    /// (scheme, host and port) is named.
     virtual void setRequestCookies(QNetworkRequest &request, const QString &method,
                                    const QString &url) = 0;
-    /// After a sign-out this takes the account's cookies out of the jar.
+    /// Keeps the account's cookies out of the jar, which knows hosts but not ports or schemes.
     virtual void putAccountCookies(QNetworkCookieJar *jar, const QString &url) = 0;
     virtual void putCookieMap(QNetworkCookieJar *jar, const QVariantMap &cookies,
                               const QString &url) = 0;

@@ -15,28 +15,34 @@ void putCookie(QNetworkCookieJar *jar, const QString &name, const QString &value
 
 } // namespace
 
+// A jar tells origins apart by their host alone, and would hand the account's cookies to any port
+// and either scheme. So they never go into one: each request, and each of its redirects, is given
+// them by `setRequestCookies` alone, when its own origin is named.
 void KFabelCookies::setRequestCookies(QNetworkRequest &request, const QString & /*method*/,
                                       const QString &url)
 {
-    // QtNetwork would leave the jar's cookies out of a request that has a "Cookie" header.
-    if (!request.hasRawHeader("Cookie"))
+    const QList<QNetworkCookie> account = kacctoutsdk::accountCookies(url);
+    if (account.isEmpty())
         return;
-    const QByteArray header = kacctoutsdk::accountCookieHeader(url);
-    if (!header.isEmpty())
-        request.setRawHeader("Cookie", request.rawHeader("Cookie") + "; " + header);
+    QByteArrayList pairs;
+    for (const QNetworkCookie &cookie : account)
+        m_accountCookieNames.insert(cookie.name());
+    for (const QByteArray &pair : request.rawHeader("Cookie").split(';')) {
+        const QByteArray trimmed = pair.trimmed();
+        if (!trimmed.isEmpty()
+            && !m_accountCookieNames.contains(trimmed.left(trimmed.indexOf('='))))
+            pairs << trimmed;
+    }
+    request.setRawHeader("Cookie", (pairs << kacctoutsdk::cookieHeader(account)).join("; "));
 }
 
 void KFabelCookies::putAccountCookies(QNetworkCookieJar *jar, const QString &url)
 {
-    // A jar knows no ports, and may still hold the cookie of an account that has signed out.
+    // Only takes out those that a server has set, or that an account that has signed out left.
     for (const QNetworkCookie &cookie : jar->cookiesForUrl(url)) {
         if (m_accountCookieNames.contains(cookie.name()))
             jar->deleteCookie(cookie);
     }
-    const QList<QNetworkCookie> cookies = kacctoutsdk::accountCookies(url);
-    for (const QNetworkCookie &cookie : cookies)
-        m_accountCookieNames.insert(cookie.name());
-    jar->setCookiesFromUrl(cookies, url);
 }
 
 void KFabelCookies::putCookieMap(QNetworkCookieJar *jar, const QVariantMap &cookies,

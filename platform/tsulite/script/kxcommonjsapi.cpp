@@ -5,6 +5,7 @@
 #include "tsulite/app/kcoreapplication.h"
 #include "tsulite/lite/klitestyle.h"
 #include "tsulite/script/kxjsapiskinhandler.h"
+#include "tsulite/script/kxpagelimits.h"
 #include "tsulite/web/browsing.h"
 #include "tsulite/web/kxcommonwebdialog.h"
 #include "tsulite/web/kxwebviewcontainer.h"
@@ -232,17 +233,27 @@ void KxCommonJsApi::sendRequest(KxWebViewJSContext &context, const KDownloadPara
         reply.parse({}, callback, {});
 
     auto *task = new KDownloadTask(this);
-    const auto finish = [this, task, reply](ErrorCode code, int networkError) {
-        KxWebViewJSContext answer = reply;
-        setResult(answer, QVariant(httpOutcome(code, networkError, task->getData())));
-        publishResult(answer);
+    const auto finish = [this, task, reply](ErrorCode code, int networkError,
+                                            const QByteArray &body) {
+        task->disconnect(this);
         task->deleteLater();
+        KxWebViewJSContext answer = reply;
+        setResult(answer, QVariant(httpOutcome(code, networkError, body)));
+        publishResult(answer);
     };
-    connect(task, &KDownloadTask::onSuccess, this, [finish] { finish(NoError, 0); });
-    connect(task, &KDownloadTask::onError, this, [finish](TASKID, const KDownloadErrorInfo &error) {
-        // The download library reports its time-out as one.
-        const bool timedOut = error.errorCode == QNetworkReply::TimeoutError;
-        finish(timedOut ? TimeoutError : NetworkError, error.errorCode);
+    connect(task, &KDownloadTask::onSuccess, this,
+            [finish, task] { finish(NoError, 0, task->getData()); });
+    connect(task, &KDownloadTask::onError, this,
+            [finish, task](TASKID, const KDownloadErrorInfo &error) {
+                // The download library reports its time-out as one.
+                const bool timedOut = error.errorCode == QNetworkReply::TimeoutError;
+                finish(timedOut ? TimeoutError : NetworkError, error.errorCode, task->getData());
+            });
+    // The answer is parsed as JSON whenever it can be.
+    const qint64 limit = maxReplySize("json");
+    connect(task, &KDownloadTask::onProgress, this, [finish, limit](TASKID, qint64 received) {
+        if (received > limit) // Deleting the task ends the transfer.
+            finish(NetworkError, QNetworkReply::UnknownContentError, {});
     });
     task->attach(KDownloadMgr::defaultInstance()->createTask(params));
     task->run();

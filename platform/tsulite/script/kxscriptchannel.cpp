@@ -19,6 +19,21 @@ namespace {
 
 constexpr char kObjectName[] = "vireo";
 constexpr int kAnnouncement = 0;
+/// For the document's id, the kind of the message and the JSON around its values.
+constexpr qsizetype kMessageFrame = 128;
+
+/// How long the text becomes in a JSON string, at most.
+qsizetype quotedLength(const QString &text)
+{
+    qsizetype length = text.size() + 2;
+    for (const QChar c : text) {
+        if (c == '"' || c == '\\')
+            length += 1;
+        else if (c.unicode() < 0x20 || c.unicode() == 0x7f || c.isSurrogate())
+            length += 5; // As a \u escape.
+    }
+    return length;
+}
 
 } // namespace
 
@@ -118,9 +133,15 @@ void KxScriptChannel::dispatch(int callId, const QByteArray &json)
     }
 }
 
+bool KxScriptChannel::canCarry(const QString &name, const QString &json)
+{
+    return kMessageFrame + quotedLength(name) + quotedLength(json) <= kMaxMessageLength;
+}
+
 void KxScriptChannel::answer(const Caller &caller, const QJsonValue &answer)
 {
-    send(caller.document, {"answer", caller.callId, answer});
+    if (!send(caller.document, {"answer", caller.callId, answer}))
+        reject(caller, "the answer is too large for the page");
 }
 
 void KxScriptChannel::reject(const Caller &caller, const QString &reason)
@@ -130,13 +151,22 @@ void KxScriptChannel::reject(const Caller &caller, const QString &reason)
 
 void KxScriptChannel::callFunction(const QString &name, const QString &json)
 {
-    if (!name.isEmpty() && isDocumentTrusted())
-        send(m_document.id, {"callback", name, json});
+    if (name.isEmpty() || !isDocumentTrusted())
+        return;
+    if (!canCarry(name, json) || !send(m_document.id, {"callback", name, json})) {
+        KxLoggerLite::writeWarning("KxScriptChannel",
+                                   "the page function " + name + " was not called: too much data");
+    }
 }
 
 // The relay compares the id once more, because a navigation may be on its way to us.
-void KxScriptChannel::send(const QString &document, const QJsonArray &message)
+bool KxScriptChannel::send(const QString &document, const QJsonArray &message)
 {
-    if (!document.isEmpty() && document == m_document.id)
-        emit outbox(document + ' ' + QJsonDocument(message).toJson(QJsonDocument::Compact));
+    if (document.isEmpty() || document != m_document.id)
+        return true;
+    const QString text = document + ' ' + QJsonDocument(message).toJson(QJsonDocument::Compact);
+    if (text.size() > kMaxMessageLength)
+        return false;
+    emit outbox(text);
+    return true;
 }

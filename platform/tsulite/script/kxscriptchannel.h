@@ -33,7 +33,15 @@ public:
         int callId = 0;
     };
 
+    /// The longest message, in UTF-16 units, that reaches the page. Qt WebEngine hands messages to
+    /// the page as binary JSON, whose documents must stay below 128 MiB, and a text takes two bytes
+    /// a unit there: the longest text to pass, in the envelope of a message, was 2^26 - 24 units.
+    static constexpr qsizetype kMaxMessageLength = (1 << 26) - 1024;
+
     KxScriptChannel(QWebEnginePage *page, QObject *parent);
+
+    /// Whether a call of the page function `name` with `json` fits into a message.
+    static bool canCarry(const QString &name, const QString &json);
 
     KxWebViewAsynJSObject *jsObject() const;
     void setJsObject(KxWebViewAsynJSObject *object);
@@ -49,8 +57,10 @@ public:
     QString documentOrigin() const { return m_document.origin; }
     bool isDocumentTrusted() const;
 
+    /// An answer too large for a message rejects the call instead.
     void answer(const Caller &caller, const QJsonValue &answer);
     void reject(const Caller &caller, const QString &reason);
+    /// A call too large for a message is left out, and logged.
     void callFunction(const QString &name, const QString &json);
 
 signals:
@@ -71,7 +81,8 @@ private:
     void receive(const QString &message);
     void process(const QString &message);
     void dispatch(int callId, const QByteArray &json);
-    void send(const QString &document, const QJsonArray &message);
+    /// False when the message is too large.
+    bool send(const QString &document, const QJsonArray &message);
 
     QPointer<KxWebViewAsynJSObject> m_jsObject;
     bool m_integrity = false;
