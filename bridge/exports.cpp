@@ -47,6 +47,24 @@ void uniqueFileName(QString &path)
         path = base + '(' + QString::number(number) + ')' + extension;
 }
 
+/// Moves the file to the free name that it was made for, or to the next free one when another has
+/// taken that meanwhile: an existing file is never replaced. The name given, or empty on failure.
+QString placeAsNew(PartialFile &file, const QString &wantedName)
+{
+    QString name = file.target();
+    for (int retry = 0; retry < kMaxNameRetries; ++retry) {
+        const PartialFile::Placement placement = file.commitAsNew(name);
+        if (placement == PartialFile::Placement::Placed)
+            return name;
+        if (placement == PartialFile::Placement::Failed)
+            return {};
+        name = wantedName;
+        uniqueFileName(name);
+    }
+    file.discard();
+    return {};
+}
+
 bool mayReplace(const KxWebViewJSContext &context)
 {
     return context.getValue("replace", true).toBool();
@@ -90,10 +108,19 @@ QJsonObject saveImage(QString path, const QByteArray &image, bool replace)
     if (extensionOf(path) != ".png" && extensionOf(path) != ".jpg")
         return failedAnswer("unsupported image export format");
     makeDefaultFolder(path);
-    if (!replace)
-        uniqueFileName(path);
-    return replaceFileContent(path, image) ? okAnswer({{"path", path}})
-                                           : failedAnswer(kWriteFailed);
+    if (replace)
+        return replaceFileContent(path, image) ? okAnswer({{"path", path}})
+                                               : failedAnswer(kWriteFailed);
+    const QString wantedName = path;
+    uniqueFileName(path);
+    PartialFile file;
+    file.setTarget(path);
+    if (!file.open() || !file.write(image)) {
+        file.discard();
+        return failedAnswer(kWriteFailed);
+    }
+    path = placeAsNew(file, wantedName);
+    return path.isEmpty() ? failedAnswer(kWriteFailed) : okAnswer({{"path", path}});
 }
 
 } // namespace
@@ -195,21 +222,9 @@ void KVireoSketcheryAPI::overwriteExportFile()
             replyDownloadResult(failedAnswer("something wrong occurs, rename file failed!"));
         return;
     }
-    // The free name was picked at the start; another may have taken it since.
-    QString name = file.target();
-    for (int retry = 0; retry < kMaxNameRetries; ++retry) {
-        const PartialFile::Placement placement = file.commitAsNew(name);
-        if (placement == PartialFile::Placement::Placed) {
-            replyDownloadResult(okAnswer({{"path", name}}));
-            return;
-        }
-        if (placement == PartialFile::Placement::Failed)
-            break;
-        name = m_export.name;
-        uniqueFileName(name);
-    }
-    file.discard();
-    replyDownloadResult(failedAnswer("something wrong occurs, rename file failed!"));
+    const QString name = placeAsNew(file, m_export.name);
+    replyDownloadResult(name.isEmpty() ? failedAnswer("something wrong occurs, rename file failed!")
+                                       : okAnswer({{"path", name}}));
 }
 
 void KVireoSketcheryAPI::replyDownloadResult(const QJsonObject &outcome)

@@ -798,6 +798,30 @@ TEST_F(Export, WithoutReplacingTakesTheNextNameWhenItsOwnWasTakenMeanwhile)
     EXPECT_EQ(readFile(target), "old");
 }
 
+TEST_F(Export, AnImageThatReplacesNothingIsNeverMovedOverAFile)
+{
+    openView();
+    const QString placed = scratchPath("my plan(1).png");
+    const SyncTrace trace;
+    KxWebViewJSContext image;
+    image.parse({}, {},
+                {{"imagepath", target},
+                 {"imagedata", QString(QByteArray("new").toBase64())},
+                 {"replace", false}});
+    bridge->handleMethod("saveBase64Img", image, true);
+
+    EXPECT_EQ(image.result()["path"].asString(), placed.toStdString());
+    EXPECT_EQ(readFile(placed), "new");
+    EXPECT_EQ(readFile(target), "old");
+    // Between the choice of the free name and the move, another program may have taken it: the
+    // file comes to its name by a move or a link that replaces nothing.
+    const QStringList events = trace.events();
+    const QString partialFile = placed + ".fbltmp";
+    EXPECT_TRUE(events.contains("move " + partialFile + ' ' + placed)
+                || events.contains("link " + partialFile + ' ' + placed))
+        << qPrintable(events.join('\n'));
+}
+
 TEST_F(Export, KeepsThePermissionsOfTheFileThatItReplacesAndWritesThroughALink)
 {
     openView();

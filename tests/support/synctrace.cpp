@@ -96,7 +96,8 @@ __attribute__((visibility("default"))) int renameat2(int fromFolder, const char 
         next<int (*)(int, const char *, int, const char *, unsigned int)>("renameat2");
     const int result = real(fromFolder, from, toFolder, to, flags);
     if (result == 0)
-        record(QString("rename %1 %2").arg(QFile::decodeName(from), QFile::decodeName(to)));
+        record(QString(flags & RENAME_NOREPLACE ? "move %1 %2" : "rename %1 %2")
+                   .arg(QFile::decodeName(from), QFile::decodeName(to)));
     return result;
 }
 
