@@ -364,6 +364,9 @@ bool KHttpTransfer::take(const QByteArray &data)
     if (isRedirectStatus(m_status) && !header("Location").isEmpty())
         return true; // Not the body that was asked for.
     m_hasBody = true;
+    // One buffer for the whole body: a new one for each gathering would be new pages each time.
+    if (m_gathered.capacity() < kGatheredSize)
+        m_gathered.reserve(kGatheredSize);
     m_gathered += data;
     return m_gathered.size() < kGatheredSize || passOn();
 }
@@ -378,7 +381,7 @@ bool KHttpTransfer::passOn()
         m_sinkFailed = !m_sink(piece);
         return !m_sinkFailed;
     });
-    m_gathered.clear();
+    m_gathered.resize(0); // Keeps its buffer, as its capacity was reserved.
     return decoded;
 }
 
