@@ -29,6 +29,16 @@ QString urlWithIds(const QString &pattern, const Ids &...ids)
     return driveServiceUrl() + pattern.arg(percentEncoded(ids)...);
 }
 
+/// Blanks and invisible format characters alone, once the extension is set aside, as in
+/// "   .skm". An empty name is one not given, which the drive judges.
+bool isBlankName(const QString &name)
+{
+    const QString stem = name.left(name.lastIndexOf('.'));
+    return !name.isEmpty() && std::ranges::all_of(stem, [](QChar c) {
+        return c.isSpace() || c.category() == QChar::Other_Format;
+    });
+}
+
 KDownloadParams driveParams(QNetworkAccessManager::Operation operation, const QString &url)
 {
     KDownloadParams params;
@@ -103,6 +113,8 @@ QString editorUrl(const QString &groupId, const QString &fileId)
 
 QString nameRefusal(const QString &name)
 {
+    if (isBlankName(name))
+        return QCoreApplication::translate("KVireoSketcheryHelper", "This name cannot be used.");
     if (std::ranges::any_of(name, [](QChar c) { return c.category() == QChar::Other_Control; }))
         return QCoreApplication::translate("KVireoSketcheryHelper",
                                            "A name cannot hold control characters.");

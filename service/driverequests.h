@@ -26,8 +26,9 @@ QString editorUrl(const QString &groupId, const QString &fileId);
 
 /// What the drive answers for a name that it cannot take.
 constexpr char kInvalidName[] = "invalidName";
-/// Why the drive cannot take `name`, or nothing when it can. A control character or a lone
-/// surrogate would arrive as another name, or as one of another kind of diagram.
+/// Why the drive cannot take `name`, or nothing when it can. A blank name would leave the tab
+/// without a title. A control character or a lone surrogate would arrive as another name, or as
+/// one of another kind of diagram.
 QString nameRefusal(const QString &name);
 
 /// "User-Agent", "X-Requested-With" and "Origin".

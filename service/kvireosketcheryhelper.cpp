@@ -75,9 +75,9 @@ bool KVireoSketcheryHelper::useGroupOrWait(const QString &groupId, const QString
                                            Request request)
 {
     m_privateGroupId = groupId;
-    if (ensurePrivateGroup())
+    if (!m_privateGroupId.isEmpty())
         return true;
-    m_waitingCalls.insert(fileId, {request});
+    m_waitingCalls.insert(fileId, {request, lookUpPrivateGroup()});
     return false;
 }
 
@@ -86,8 +86,13 @@ bool KVireoSketcheryHelper::ensurePrivateGroup()
 {
     if (!m_privateGroupId.isEmpty())
         return true;
-    startTask(m_privateGroupTasks, privateGroupUrl());
+    lookUpPrivateGroup();
     return false;
+}
+
+TASKID KVireoSketcheryHelper::lookUpPrivateGroup()
+{
+    return startTask(m_privateGroupTasks, privateGroupUrl());
 }
 
 TASKID KVireoSketcheryHelper::startTask(Tasks &tasks, const QString &url)
@@ -108,6 +113,8 @@ bool KVireoSketcheryHelper::endTaskOfEarlierAccount(TASKID id)
         return false;
     logWorkOfEarlierAccount(QString("the drive's task %1").arg(id));
     m_taskFileIds.remove(id);
+    if (m_privateGroupTasks.contains(id))
+        endCallsWaitingFor(id); // They are the earlier account's too, and nobody hears of them.
     for (Tasks *tasks : {&m_pathTasks, &m_fileNameTasks, &m_privateGroupTasks, &m_editorUrlTasks})
         delete tasks->take(id);
     return true;
@@ -119,7 +126,8 @@ void KVireoSketcheryHelper::onFinished(TASKID id, const QString & /*body*/)
         return;
     const QString fileId = m_taskFileIds.take(id);
     if (const auto groupTask = takeTask(m_privateGroupTasks, id)) {
-        handlePrivateGroup(ServiceReply(groupTask->getData()));
+        if (!handlePrivateGroup(ServiceReply(groupTask->getData())))
+            endCallsWaitingFor(id);
     } else if (const auto pathTask = takeTask(m_pathTasks, id)) {
         if (const ServiceReply answer(pathTask->getData()); isOk(answer))
             emit updateSketcherySrc(fileId, folderPath(answer));
@@ -134,17 +142,38 @@ void KVireoSketcheryHelper::onFinished(TASKID id, const QString & /*body*/)
     }
 }
 
-void KVireoSketcheryHelper::handlePrivateGroup(const ServiceReply &answer)
+/// False when the answer names no group.
+bool KVireoSketcheryHelper::handlePrivateGroup(const ServiceReply &answer)
 {
     const QString groupId = answer["group"]["groupid"].toString();
     if (!isOk(answer) || groupId.isEmpty())
-        return;
+        return false;
     m_privateGroupId = groupId;
     const QMultiMap<QString, WaitingCall> calls = std::exchange(m_waitingCalls, {});
     for (auto it = calls.begin(); it != calls.end(); ++it) {
         if (it->account.isCurrent())
             (this->*it->request)(groupId, it.key());
     }
+    return true;
+}
+
+/// The calls that have started a lookup which found no group end with it. A page that waits for
+/// its editor shows its error page; a tab keeps the title that it has. The calls that wait for
+/// other lookups wait on, and the next call looks again.
+void KVireoSketcheryHelper::endCallsWaitingFor(TASKID lookup)
+{
+    QStringList withoutEditor;
+    for (auto it = m_waitingCalls.begin(); it != m_waitingCalls.end();) {
+        if (it->lookup != lookup) {
+            ++it;
+            continue;
+        }
+        if (it->request == &KVireoSketcheryHelper::requestEditorUrl && it->account.isCurrent())
+            withoutEditor << it.key();
+        it = m_waitingCalls.erase(it);
+    }
+    for (const QString &fileId : std::as_const(withoutEditor))
+        emit updateSketcheryUrlFailed(fileId);
 }
 
 void KVireoSketcheryHelper::onTaskError(TASKID id, const KDownloadErrorInfo & /*info*/)
@@ -152,10 +181,13 @@ void KVireoSketcheryHelper::onTaskError(TASKID id, const KDownloadErrorInfo & /*
     if (endTaskOfEarlierAccount(id))
         return;
     const QString fileId = m_taskFileIds.take(id);
-    for (Tasks *tasks : {&m_pathTasks, &m_fileNameTasks, &m_privateGroupTasks})
+    for (Tasks *tasks : {&m_pathTasks, &m_fileNameTasks})
         delete tasks->take(id);
 
-    if (const auto task = takeTask(m_editorUrlTasks, id)) {
+    if (takeTask(m_privateGroupTasks, id)) {
+        reportNetworkError({}, {});
+        endCallsWaitingFor(id);
+    } else if (const auto task = takeTask(m_editorUrlTasks, id)) {
         emit updateSketcheryUrlFailed(fileId);
         reportNetworkError(task->property("url").toString(), QString::fromUtf8(task->getData()));
     } else {
@@ -180,8 +212,11 @@ void KVireoSketcheryHelper::onUserInfoChange(int /*state*/)
         m_taskAccounts.remove(it.key());
         delete it.value();
     }
-    if (!outdated.isEmpty() && !m_waitingCalls.isEmpty())
-        ensurePrivateGroup();
+    if (!outdated.isEmpty() && !m_waitingCalls.isEmpty()) {
+        const TASKID lookup = lookUpPrivateGroup();
+        for (WaitingCall &call : m_waitingCalls)
+            call.lookup = lookup;
+    }
 }
 
 QString KVireoSketcheryHelper::applyDebugEditUrl(const QString &url)

@@ -23,7 +23,8 @@ class KVireoSketcheryHelper : public QObject
 public:
     static KVireoSketcheryHelper *instance();
 
-    // With an empty group id, these wait until the user's private group is known.
+    // With an empty group id, these wait until the user's private group is known. When the lookup
+    // finds none, the editor's address ends with `updateSketcheryUrlFailed`, the others unanswered.
     void requestEditorUrl(const QString &groupId, const QString &fileId);
     void requestFileName(const QString &groupId, const QString &fileId);
     void requestFilePath(const QString &groupId, const QString &fileId);
@@ -73,10 +74,11 @@ private:
     using Tasks = QMap<TASKID, KDownloadTask *>;
     using Request = void (KVireoSketcheryHelper::*)(const QString &groupId, const QString &fileId);
 
-    /// A request that waits for the private group.
+    /// A request that waits for the private group, and the lookup that it has started.
     struct WaitingCall
     {
         Request request;
+        TASKID lookup = 0;
         AccountStamp account = {};
     };
     using ReplyHandler = void (KVireoSketcheryHelper::*)(QNetworkReply *, const QString &fileId);
@@ -92,10 +94,12 @@ private:
     KVireoSketcheryHelper();
 
     bool ensurePrivateGroup();
+    TASKID lookUpPrivateGroup();
+    void endCallsWaitingFor(TASKID lookup);
     bool useGroupOrWait(const QString &groupId, const QString &fileId, Request request);
     TASKID startTask(Tasks &tasks, const QString &url);
     bool endTaskOfEarlierAccount(TASKID id);
-    void handlePrivateGroup(const ServiceReply &answer);
+    bool handlePrivateGroup(const ServiceReply &answer);
 
     QNetworkAccessManager &createNetwork(ReplyHandler handler, const QString &fileId);
     void handleRenameReply(QNetworkReply *reply, const QString &fileId);

@@ -20,7 +20,9 @@
 #include <tsulite/app/kloginservice.h>
 #include <zeb/settings.h>
 
+#include <QBuffer>
 #include <QEvent>
+#include <QImageReader>
 #include <QJsonDocument>
 #include <QMessageAuthenticationCode>
 #include <QUrlQuery>
@@ -30,6 +32,9 @@ namespace {
 // The services expect this as "plgVersion" too.
 constexpr char kPluginName[] = "kvireofabelinsertsketchery";
 constexpr char kBucket[] = "quelm-fabel-collection";
+constexpr char kImageFormat[] = "png";
+/// A thumbnail is small: a header that claims more is not decoded.
+constexpr qint64 kMostThumbnailPixels = 4096 * 4096;
 
 struct Step
 {
@@ -57,6 +62,23 @@ IKFabelNetWork::Failure failureReporter(QObject *client, const Step &step, const
     return guarded(client, [step, kind](const kfabelresnetwork::DownloadFailInfo &failure) {
         reportStep(step, kind, failure.errorCode, failure.description);
     });
+}
+
+/// The service may answer a failure with a body of its own and a success status, which would take
+/// the place of the last good thumbnail: only a picture that decodes whole is published.
+bool isPicture(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, kImageFormat);
+    reader.setDecideFormatFromContent(false);
+    if (!reader.canRead())
+        return false;
+    const QSize size = reader.size();
+    if (!size.isValid() || qint64(size.width()) * size.height() > kMostThumbnailPixels)
+        return false;
+    return !reader.read().isNull();
 }
 
 QString objectKey(const QString &userId)
@@ -157,8 +179,12 @@ void KVireoSketcheryHelper::onThumbnailGenerated(const Preview &preview, const Q
 {
     if (!isSignedIn(preview.userId))
         return;
-    if (image.isEmpty()) { // It would take the place of the last good thumbnail.
+    if (image.isEmpty()) {
         reportStep(kGenerate, preview.kind, -1, "the thumbnail is empty");
+        return;
+    }
+    if (!isPicture(image)) {
+        reportStep(kGenerate, preview.kind, -1, "the thumbnail is not a PNG picture");
         return;
     }
     reportStep(kGenerate, preview.kind);
@@ -168,7 +194,7 @@ void KVireoSketcheryHelper::onThumbnailGenerated(const Preview &preview, const Q
     network->uploadToObjectStore(
         image, kBucket, objectKey(preview.userId), getModuleName(), getModuleVersion(),
         guarded(this, std::bind_front(&KVireoSketcheryHelper::onPreviewUploaded, this, preview)),
-        failureReporter(this, kUpload, preview.kind), kUpload.timeoutMs, "png", {});
+        failureReporter(this, kUpload, preview.kind), kUpload.timeoutMs, kImageFormat, {});
 }
 
 void KVireoSketcheryHelper::onPreviewUploaded(const Preview &preview, const QString &storedName)

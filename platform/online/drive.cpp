@@ -31,11 +31,20 @@ Value onlyOne(const QList<Value> &found)
     return found.first();
 }
 
+/// Nothing but blanks and invisible format characters before the extension, as in "   .skm",
+/// would leave the diagram without a title.
+bool isBlank(const QString &name)
+{
+    return std::ranges::all_of(name.left(name.lastIndexOf('.')), [](QChar c) {
+        return c.isSpace() || c.category() == QChar::Other_Format;
+    });
+}
+
 /// A control character would be cut off or dropped on its way, and with it the extension that
 /// tells the diagram's kind.
 void checkName(const QString &name)
 {
-    if (name.trimmed().isEmpty() || name.size() > 240)
+    if (isBlank(name) || name.size() > 240)
         throw Refusal{400, "invalidName", "This name cannot be used."};
     if (std::ranges::any_of(name, [](QChar c) { return c.category() == QChar::Other_Control; }))
         throw Refusal{400, "invalidName", "A name cannot hold control characters."};

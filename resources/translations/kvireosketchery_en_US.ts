@@ -112,6 +112,10 @@
         <translation>The drive cannot be reached.</translation>
     </message>
     <message>
+        <source>This name cannot be used.</source>
+        <translation>This name cannot be used.</translation>
+    </message>
+    <message>
         <source>A name cannot hold control characters.</source>
         <translation>A name cannot contain control characters.</translation>
     </message>

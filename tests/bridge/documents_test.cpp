@@ -138,6 +138,7 @@ TEST_F(Documents, RefusesANameThatWouldArriveAsAnother)
     openEditor();
     const QString control = KVireoSketcheryHelper::tr("A name cannot hold control characters.");
     const QString broken = KVireoSketcheryHelper::tr("This name is not valid text.");
+    const QString blank = KVireoSketcheryHelper::tr("This name cannot be used.");
     // As a page's script writes them: a lone surrogate cannot pass through QJsonObject.
     const struct
     {
@@ -149,6 +150,10 @@ TEST_F(Documents, RefusesANameThatWouldArriveAsAnother)
         {"importFile", "name", R"("\u009b.skm")", control},
         {"rename", "fname", R"("\ud800.skm")", broken},
         {"newFile", "name", R"("x\udc00.skf")", broken},
+        {"rename", "fname", R"("   .skm")", blank},
+        {"newFile", "name", R"("\u3000\u200b.skf")", blank},
+        {"importFile", "name", R"(" ")", blank},
+        {"importFile", "name", R"(".skm")", blank},
     };
     for (const auto &[method, key, name, reason] : cases) {
         editor.evaluate(QString("window.named = undefined; vireo.call('%1', {fileid: '7', %2: %3})"

@@ -83,6 +83,35 @@ TEST_F(DiagramPage, ShowsTheErrorPageWhenThereIsNoEditorAddress)
     }
 }
 
+TEST_F(DiagramPage, ShowsTheErrorPageWhenItsGroupCannotBeFound)
+{
+    constexpr char kPrivateGroup[] = "GET /api/groups/private";
+    const std::pair<const char *, std::optional<HttpReply>> lookups[] = {
+        {"unavailable", json("Service Unavailable", 503)},
+        {"no group", json(R"({"result": "ok"})")},
+        {"refused", json(R"({"result": "userNotLogin", "msg": "Please sign in."})", 403)},
+        {"no connection", std::nullopt}};
+    int fileId = 7;
+    for (const auto &[name, reply] : lookups) {
+        SCOPED_TRACE(name);
+        if (reply)
+            server.on(kPrivateGroup, *reply);
+        else
+            setDomain("drive", ScriptedServer::refusingUrl());
+        // As a desktop shortcut opens a diagram without its group.
+        window()->openAddress(QString("plugin://pageSketchery_Mind?%1&").arg(++fileId));
+        editor = PageDriver(diagramPages().constLast());
+        EXPECT_TRUE(editor.waitForPage("/diagrams/error"));
+    }
+    EXPECT_TRUE(server.requests("GET /api/v3/*").isEmpty());
+
+    setDomain("drive", server.url());
+    server.on(kPrivateGroup, json(R"({"result": "ok", "group": {"groupid": "5"}})"));
+    openDiagram("plugin://pageSketchery_Mind?20&");
+    EXPECT_THAT(server.requests("GET /api/v3/editor/sketchery/20").value(0).target.toStdString(),
+                testing::EndsWith("groupid=5"));
+}
+
 TEST_F(DiagramPage, WithoutAFileLoadsTheListAndNamesItsSource)
 {
     KVireoSketcheryPage *page = addPage({}, {{"source", "start page"}});

@@ -73,10 +73,11 @@ TEST_F(Online, RefuseARequestWithoutItsProof)
     EXPECT_EQ(asUser("GET", "/api/v3/groups/200/files")["result"], "notGroupMember");
 }
 
-TEST_F(Online, RefuseANameThatWouldBecomeAnother)
+TEST_F(Online, RefuseANameThatWouldBecomeAnotherOrShowNothing)
 {
     const char *control = "A name cannot hold control characters.";
     const char *broken = "This name is not valid text.";
+    const char *blank = "This name cannot be used.";
     const std::tuple<const char *, const char *, QByteArray, const char *> cases[] = {
         {"PUT", "/api/v3/groups/100/files/1", "fname=%00x.skm", control},
         {"PUT", "/api/v3/groups/100/files/1", "fname=a%0Ab", control},
@@ -85,6 +86,10 @@ TEST_F(Online, RefuseANameThatWouldBecomeAnother)
         {"PUT", "/api/v3/groups/100/files/1", "fname=%FFx.skm", broken},
         {"POST", "/api/v3/groups/100/files/new_empty", "name=%01.skf", control},
         {"POST", "/api/v3/groups/100/files/new_empty", "name=%C3.skf", broken},
+        {"PUT", "/api/v3/groups/100/files/1", "fname=%20%20%20.skm", blank},
+        {"PUT", "/api/v3/groups/100/files/1", "fname=%20", blank},
+        {"POST", "/api/v3/groups/100/files/new_empty", "name=%E3%80%80%E2%80%8B.skf", blank},
+        {"POST", "/api/v3/groups/100/files/new_empty", "name=.skm", blank},
     };
     for (const auto &[method, path, form, message] : cases) {
         EXPECT_EQ(asUser(method, path, form),

@@ -88,6 +88,53 @@ TEST_F(CloudFileDialog, NamesNestedFoldersAndRoots)
     EXPECT_EQ(result["CloudFileIds"], "0");
 }
 
+TEST_F(CloudFileDialog, ShowsFoldersOfAnyDepthCutWhereTheyGoTooDeep)
+{
+    // One group holds a chain of 200,000 folders, each in the one before; the other, one as deep
+    // as the dialog shows.
+    const auto group = [](const QString &id, const QString &name, int depth) {
+        QStringList folders;
+        for (int level = 1; level <= depth; ++level) {
+            folders << QString(R"({"id": "%1", "name": "F%1", "parentid": "%2"})")
+                           .arg(QString::number(level), QString::number(level - 1));
+        }
+        return QString(R"({"groupid": "%1", "name": "%2", "folders": [%3]})")
+            .arg(id, name, folders.join(','));
+    };
+    server.on("GET /api/groups", json(QString(R"({"groups": [%1, %2]})")
+                                          .arg(group("9", "Mine", 200'000), group("10", "Team", 64))
+                                          .toUtf8()));
+
+    when([] { return shown<QTreeWidget>() && shown<QTreeWidget>()->topLevelItemCount() == 2; },
+         [] {
+             auto *tree = shown<QTreeWidget>();
+             const auto deepestIn = [tree](int group) {
+                 QTreeWidgetItem *item = tree->topLevelItem(group);
+                 while (item->childCount() == 1 && item->child(0)->flags() != Qt::NoItemFlags)
+                     item = item->child(0);
+                 return item;
+             };
+             QTreeWidgetItem *deepest = deepestIn(0);
+             EXPECT_EQ(deepest->text(0), "F64");
+             ASSERT_EQ(deepest->childCount(), 1);
+             QTreeWidgetItem *sign = deepest->child(0);
+             EXPECT_EQ(sign->text(0), "Deeper folders are not shown");
+             EXPECT_EQ(deepestIn(1)->text(0), "F64");
+             EXPECT_EQ(deepestIn(1)->childCount(), 0);
+
+             tree->setCurrentItem(sign);
+             EXPECT_NE(tree->currentItem(), sign);
+             tree->setCurrentItem(deepest);
+             shown<KLiteContentDlg>()->onLeftButtonClicked();
+         });
+    run(kFolderOptions);
+    EXPECT_EQ(result["CloudFileIds"], "64");
+    QStringList path{"Mine"};
+    for (int level = 1; level <= 64; ++level)
+        path << QString("F%1").arg(level);
+    EXPECT_EQ(result["CloudFilePath"], path.join('/'));
+}
+
 TEST_F(CloudFileDialog, OffersNothingWhenTheDriveFails)
 {
     const auto tellsOfFailure = [] {

@@ -6,7 +6,6 @@
 #include <zeb/translators.h>
 
 using testing::ElementsAre;
-using testing::IsEmpty;
 using testing::UnorderedElementsAre;
 
 namespace {
@@ -38,6 +37,11 @@ protected:
     {
         EXPECT_TRUE(waitUntilIdle());
         return std::exchange(m_answers, {});
+    }
+
+    [[nodiscard]] bool waitForAnswer(const QString &answer) const
+    {
+        return waitFor([&] { return m_answers.contains(answer); });
     }
 
     void lookUp(const QString &groupId, const QString &fileId)
@@ -85,30 +89,44 @@ TEST_F(Drive, LooksADiagramUpWithTheAccountsCookie)
     }
 }
 
-TEST_F(Drive, KeepsCallsWaitingUntilAnAnswerNamesThePrivateGroup)
+TEST_F(Drive, EndsTheCallsWhoseLookupFindsNoPrivateGroup)
 {
     server.on(kEditor, json(R"({"result": "ok", "url": "u"})"));
-    int calls = 0;
-    const auto expectToWait = [&] {
-        drive->requestEditorUrl({}, "7");
-        ++calls;
-        EXPECT_THAT(answers(), IsEmpty());
+    const auto expectToEnd = [&] {
+        lookUp({}, "7");
+        EXPECT_THAT(answers(), ElementsAre("no url|7"));
     };
-    forEachFault("drive", kPrivateGroup, expectToWait);
+    forEachFault("drive", kPrivateGroup, expectToEnd);
     for (const char *refusal : {R"({"result": "ok"})", R"({"result": "ok", "group": [5]})",
                                 R"({"result": "OK", "group": {"groupid": "5"}})"}) {
+        SCOPED_TRACE(refusal);
         server.on(kPrivateGroup, json(refusal));
-        expectToWait();
+        expectToEnd();
     }
+    EXPECT_TRUE(server.requests(kEditor).isEmpty());
 
+    // Each call asks again.
     server.on(kPrivateGroup, json(R"({"result": "ok", "group": {"groupid": "5"}})"));
     drive->requestEditorUrl({}, "8");
     drive->requestEditorUrl({}, "8");
-    const QStringList all = answers();
-    EXPECT_EQ(all.count("url|7|u"), calls);
-    EXPECT_EQ(all.count("url|8|u"), 2);
+    EXPECT_THAT(answers(), ElementsAre("url|8|u", "url|8|u"));
     EXPECT_THAT(server.requests(kEditor).value(0).target.toStdString(),
                 testing::EndsWith("groupid=5"));
+}
+
+TEST_F(Drive, CallsWaitOnForALookupThatIsStillUnderWay)
+{
+    server.on(kEditor, json(R"({"result": "ok", "url": "u"})"));
+    Gate gate;
+    server.on(kPrivateGroup, heldBy(gate, json(R"({"result": "ok", "group": {"groupid": "5"}})")));
+    drive->requestEditorUrl({}, "8");
+    ASSERT_TRUE(waitFor([&] { return !server.requests(kPrivateGroup).isEmpty(); }));
+
+    server.on(kPrivateGroup, json("", 503));
+    drive->requestEditorUrl({}, "7");
+    ASSERT_TRUE(waitForAnswer("no url|7"));
+    gate.open();
+    EXPECT_THAT(answers(), ElementsAre("no url|7", "url|8|u"));
 }
 
 TEST_F(Drive, DoesNotUseThePreviousUsersGroup)

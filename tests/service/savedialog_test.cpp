@@ -224,6 +224,8 @@ TEST_F(SaveDialog, StaysOpenAndSaysWhy)
     EXPECT_EQ(toast(), KRenameDlg::tr("file name can not be empty"));
     confirm("Plan\t2");
     EXPECT_EQ(toast(), KVireoSketcheryHelper::tr("A name cannot hold control characters."));
+    confirm("   "); // A blank name, once its extension is added.
+    EXPECT_EQ(toast(), KVireoSketcheryHelper::tr("This name cannot be used."));
     EXPECT_TRUE(sent().isEmpty());
 
     server.on("*", json(R"({"result": "denied", "msg": "<b>No</b>"})"));

@@ -63,7 +63,7 @@ protected:
         return steps();
     }
 
-    const QByteArray image{"\x89PNG\0\xff", 6};
+    const QByteArray image = toolOutput("dot", {"-Tpng"}, "digraph { Plan -> Release }");
 
 private:
     int m_knownSteps = 0;
@@ -132,6 +132,23 @@ TEST_F(Thumbnails, StopAtTheStepThatFails)
     }
     setDomain("sketcheryquelmthumb", ScriptedServer::refusingUrl());
     EXPECT_THAT(publish(), ElementsAre("generator flow 1"));
+}
+
+TEST_F(Thumbnails, ArePicturesOrNothing)
+{
+    const std::pair<const char *, HttpReply> answers[] = {
+        {"an error of its own", json(R"({"result": "error", "msg": "render failed"})")},
+        {"another kind of picture", bytes(toolOutput("dot", {"-Tjpg"}, "digraph { Plan }"))},
+        {"a picture cut short", bytes(image.left(image.size() / 2))},
+        {"a signature alone", bytes("\x89PNG\r\n\x1a\n")}};
+    for (const auto &[name, answer] : answers) {
+        SCOPED_TRACE(name);
+        server.on(kGenerate, answer);
+        EXPECT_THAT(publish(), ElementsAre("generator flow -1"));
+        EXPECT_EQ(events("fabel_sketchery_thumbnail").constLast()["reason"],
+                  "the thumbnail is not a PNG picture");
+    }
+    EXPECT_TRUE(server.requests(kUpload).isEmpty());
 }
 
 TEST_F(Thumbnails, NeverGoOutWithTheCookieOfAnotherUser)

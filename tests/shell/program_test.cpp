@@ -170,7 +170,7 @@ TEST_F(Program, PublishesThumbnailsAsItQuitsButDoesNotWaitForEver)
 {
     server.on("GET /api/v3/editor/sketchery/account",
               json(R"({"accountid": "a1", "encrypted_session": "the-session"})"));
-    server.on("POST /chart_image/thumb", bytes("png"));
+    server.on("POST /chart_image/thumb", bytes(toolOutput("dot", {"-Tpng"}, "digraph { Plan }")));
     server.on("PUT *", json(R"({"name": "stored.png"})"));
     server.on("POST */popup/v1/data", heldBy(Gate(), json("{}")));
     startWithEditor("await vireo.call('sketcheryCheckLogined'); fetch('/ready')");

@@ -8,6 +8,8 @@
 #include <tsulite/lite/kdrawhelper.h>
 #include <tsulite/lite/klitestyle.h>
 
+#include <QFont>
+#include <QHeaderView>
 #include <QJsonArray>
 #include <QLabel>
 #include <QTreeWidget>
@@ -19,6 +21,8 @@ enum Role { GroupIdRole = Qt::UserRole, FolderIdRole };
 
 constexpr char kRootId[] = "0";
 constexpr int kTreeHeight = 220;
+/// Folders below this many levels are not shown, and where the tree is cut it says so.
+constexpr int kDeepestLevel = 64;
 
 QTreeWidgetItem *createItem(const QString &name, const QString &groupId, const QString &id)
 {
@@ -29,17 +33,39 @@ QTreeWidgetItem *createItem(const QString &name, const QString &groupId, const Q
     return item;
 }
 
-/// Each folder is taken out of the map, so a reply whose folders hold one another still ends.
-void addSubfolders(QTreeWidgetItem *parent, QMap<QString, QList<QJsonObject>> &foldersByParent)
+/// Stands in for the folders that are too deep to be shown, and cannot be chosen.
+QTreeWidgetItem *createCutSign()
 {
-    const QString groupId = parent->data(0, GroupIdRole).toString();
-    const QList<QJsonObject> folders =
-        foldersByParent.take(parent->data(0, FolderIdRole).toString());
-    for (const QJsonObject &folder : folders) {
-        QTreeWidgetItem *item =
-            createItem(folder["name"].toString(), groupId, folder["id"].toString());
-        parent->addChild(item);
-        addSubfolders(item, foldersByParent);
+    auto *item = new QTreeWidgetItem({KCfdFolderDialog::tr("Deeper folders are not shown")});
+    item->setFlags(Qt::NoItemFlags);
+    QFont font = item->font(0);
+    font.setItalic(true);
+    item->setFont(0, font);
+    return item;
+}
+
+/// Without recursion, since a drive may nest its folders as deep as it likes. The folders are
+/// visited in the order of the list, each before its siblings' subfolders. Each is taken out of
+/// the map, so a reply whose folders hold one another still ends.
+void addSubfolders(QTreeWidgetItem *root, QMap<QString, QList<QJsonObject>> &foldersByParent)
+{
+    const QString groupId = root->data(0, GroupIdRole).toString();
+    QList<std::pair<QTreeWidgetItem *, int>> pending{{root, 0}};
+    while (!pending.isEmpty()) {
+        const auto [parent, level] = pending.takeLast();
+        const QString parentId = parent->data(0, FolderIdRole).toString();
+        if (level == kDeepestLevel) {
+            if (foldersByParent.contains(parentId))
+                parent->addChild(createCutSign());
+            continue;
+        }
+        const QList<QJsonObject> folders = foldersByParent.take(parentId);
+        QList<QTreeWidgetItem *> items;
+        for (const QJsonObject &folder : folders)
+            items << createItem(folder["name"].toString(), groupId, folder["id"].toString());
+        parent->addChildren(items);
+        for (auto it = items.crbegin(); it != items.crend(); ++it)
+            pending.append({*it, level + 1});
     }
 }
 
@@ -64,6 +90,11 @@ KCfdFolderDialog::KCfdFolderDialog(QWidget *parent)
     , m_notice(new QLabel(tr("Loading the folders…")))
 {
     m_tree->setHeaderHidden(true);
+    // Deep folders scroll into view sideways rather than being clipped, and a shallow tree still
+    // fills the width (see eventFilter).
+    m_tree->header()->setStretchLastSection(false);
+    m_tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_tree->viewport()->installEventFilter(this);
     m_tree->setFixedHeight(KLiteStyle::dpiScaled(kTreeHeight));
     m_notice->setForegroundRole(QPalette::PlaceholderText);
     (new QVBoxLayout(m_tree->viewport()))->addWidget(m_notice, 0, Qt::AlignCenter);
@@ -85,6 +116,13 @@ std::optional<KCfdFolderDialog::Folder> KCfdFolderDialog::chosenFolder() const
         names.prepend(item->text(0));
     return Folder{chosen->data(0, GroupIdRole).toString(), chosen->data(0, FolderIdRole).toString(),
                   names.join('/')};
+}
+
+bool KCfdFolderDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_tree->viewport() && event->type() == QEvent::Resize)
+        m_tree->header()->setMinimumSectionSize(m_tree->viewport()->width());
+    return KLiteContentDlg::eventFilter(watched, event);
 }
 
 void KCfdFolderDialog::onLeftButtonClicked()

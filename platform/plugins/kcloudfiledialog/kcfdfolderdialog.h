@@ -23,6 +23,8 @@ public:
 
     std::optional<Folder> chosenFolder() const;
 
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 public slots:
     void onLeftButtonClicked() override;
 
