@@ -42,6 +42,21 @@ protected:
         delete dialog;
     }
 
+    /// A download with a ticket, which fails with a refusal that repeats it once the gate opens.
+    void startDownloadUntil(const Gate &gate)
+    {
+        server.on("GET /files/*",
+                  heldBy(gate, json(R"({"msg": "The ticket T1CK3TB0DY has expired"})", 403)));
+        openView();
+        chooseInFileDialog(scratchPath("deck.pptx"));
+        editor.listen("done");
+        editor.start("download", {{"url", server.url("/files/deck.pptx?ticket=T1CK3TB0DY")},
+                                  {"showDialog", true},
+                                  {"filename", "deck.pptx"},
+                                  {"callback", "done"}});
+        ASSERT_TRUE(waitForRequests("GET /files/*"));
+    }
+
     /// The names of the files in "logs" that hold any of the texts.
     static QStringList logsHolding(const QStringList &secrets)
     {
@@ -214,16 +229,7 @@ void withholdManyNewerValues()
 TEST_F(Logs, KeepWithholdingARunningTransfersTicketAndAReplacedCookie)
 {
     Gate gate;
-    server.on("GET /files/*",
-              heldBy(gate, json(R"({"msg": "The ticket T1CK3TB0DY has expired"})", 403)));
-    openView();
-    chooseInFileDialog(scratchPath("deck.pptx"));
-    editor.listen("done");
-    editor.start("download", {{"url", server.url("/files/deck.pptx?ticket=T1CK3TB0DY")},
-                              {"showDialog", true},
-                              {"filename", "deck.pptx"},
-                              {"callback", "done"}});
-    ASSERT_TRUE(waitForRequests("GET /files/*"));
+    startDownloadUntil(gate);
 
     const QString replaced = accountCookie().section('=', 1);
     withholdAccountCookies(server.url("/api"));
@@ -237,6 +243,19 @@ TEST_F(Logs, KeepWithholdingARunningTransfersTicketAndAReplacedCookie)
     logWarning("test", "cookie " + replaced);
     EXPECT_EQ(logsHolding({"T1CK3TB0DY", replaced}), QStringList());
     EXPECT_TRUE(logText().contains("cookie (withheld)"));
+}
+
+TEST_F(Logs, WithholdARunningTransfersValuesHoweverManyComeAfter)
+{
+    Gate gate;
+    startDownloadUntil(gate);
+    // More than the filter keeps of the values that no transfer uses, whatever their age.
+    for (char16_t item = 'a'; item < 'a' + 17; ++item)
+        withholdAddressValuesInReports("http://h/big?v=" + QString(1 << 19, QChar(item)));
+
+    gate.open();
+    EXPECT_EQ(editor.waitForCallback("done")["result"], "failed");
+    EXPECT_EQ(logsHolding({"T1CK3TB0DY"}), QStringList());
 }
 
 TEST_F(Logs, WithholdTheAccountsCookieWhileItIsCurrentWhateverCookiesAPageSets)
