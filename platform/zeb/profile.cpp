@@ -506,8 +506,8 @@ void appendLog(const QString &fileName, const QByteArray &line)
     // renames and the write are one step for all of them. Without locks the write still is.
     while (flock(folder, LOCK_EX) != 0 && errno == EINTR) {
     }
-    noteOutcome(fileName, appendLocked(folder, QFile::encodeName(fileName),
-                                       cutToLongestLine(line) + '\n'));
+    noteOutcome(fileName,
+                appendLocked(folder, QFile::encodeName(fileName), cutToLongestLine(line) + '\n'));
     close(folder); // And with it the lock.
 }
 
@@ -524,8 +524,9 @@ void recordShellCall(const QString &call, const QVariantMap &args)
     // hands over, and again after it, since a value withheld can be longer than the value.
     const QJsonObject cut =
         RecordCut(false)(QJsonObject::fromVariantMap({{"call", call}, {"args", args}}));
-    appendRecord("shell.jsonl", {{"call", cut["call"].toString()},
-                                 {"args", mapWithoutSecrets(cut["args"].toObject().toVariantMap())}});
+    appendRecord("shell.jsonl",
+                 {{"call", cut["call"].toString()},
+                  {"args", mapWithoutSecrets(cut["args"].toObject().toVariantMap())}});
 }
 
 } // namespace zeb::profile

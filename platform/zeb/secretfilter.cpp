@@ -721,7 +721,8 @@ public:
                 continue;
             const QStringView rest = QStringView(text).mid(i);
             if (rest.size() >= kShortestHeld) {
-                const auto candidates = index.byStart.constFind(rest.left(kShortestHeld).toString());
+                const auto candidates =
+                    index.byStart.constFind(rest.left(kShortestHeld).toString());
                 if (candidates == index.byStart.cend())
                     continue;
                 for (const QString &spelling : *candidates) {

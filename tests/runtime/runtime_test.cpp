@@ -83,8 +83,8 @@ TEST_F(Profile, CutsEveryRecordToOneLineOfJsonAndKeepsTheEarlierOnes)
     QHash<QString, QString> manyParams;
     for (int i = 0; i < 20000; ++i)
         manyParams.insert(QString("param%1").arg(i), "value");
-    const QString monitorLibrary =
-        QDir(kpluginconfig::getPluginPath("appcasebox", {})).filePath(zeb::getLibFileName("appcasebox"));
+    const QString monitorLibrary = QDir(kpluginconfig::getPluginPath("appcasebox", {}))
+                                       .filePath(zeb::getLibFileName("appcasebox"));
     const auto post = reinterpret_cast<SREMonitorPostFunction>(
         QLibrary::resolve(monitorLibrary, "SREMonitorPost"));
     ASSERT_TRUE(post);
@@ -110,12 +110,15 @@ TEST_F(Profile, CutsEveryRecordToOneLineOfJsonAndKeepsTheEarlierOnes)
         {"texts that JSON writes six times as long, in a list", "shell.jsonl",
          [] {
              zeb::profile::recordShellCall(
-                 "runApp", {{"name", "short"}, {"args", QVariantList{QString(30000, QChar(1)), QString(30000, '\\')}}});
+                 "runApp",
+                 {{"name", "short"},
+                  {"args", QVariantList{QString(30000, QChar(1)), QString(30000, '\\')}}});
          }},
         {"characters of four bytes", "shell.jsonl",
          [] {
-             zeb::profile::recordShellCall("runApp",
-                                           {{"name", "short"}, {"text", QString::fromUtf8("\U0001F600").repeated(40000)}});
+             zeb::profile::recordShellCall(
+                 "runApp",
+                 {{"name", "short"}, {"text", QString::fromUtf8("\U0001F600").repeated(40000)}});
          }},
         {"an event with 20000 parameters", "events.jsonl",
          [&] { KDcInfoC(nullptr).postGeneralEvent("many", manyParams, 0, 0, 1, true); }},
@@ -133,7 +136,8 @@ TEST_F(Profile, CutsEveryRecordToOneLineOfJsonAndKeepsTheEarlierOnes)
         for (const QByteArray &line : lines) {
             EXPECT_LE(line.size(), kLongestLine);
             QJsonParseError error{};
-            EXPECT_TRUE(QJsonDocument::fromJson(line, &error).isObject()) << error.errorString().toStdString();
+            EXPECT_TRUE(QJsonDocument::fromJson(line, &error).isObject())
+                << error.errorString().toStdString();
         }
         // The cut of a long value leaves the short ones whole.
         const QJsonObject last = object(lines.constLast());
@@ -248,16 +252,17 @@ TEST_F(Profile, KeepsEveryLineOfTwoWritersAndRotatesOnlyFullParts)
     constexpr qint64 kPart = 8 * 1024 * 1024;
     QProcess writers[2];
     for (int writer = 0; writer < 2; ++writer)
-        writers[writer].start(LOG_WRITER, {zeb::profile::path(), "shell.jsonl",
-                                           QString::number(writer), QString::number(kLines),
-                                           QString::number(kLength)});
+        writers[writer].start(LOG_WRITER,
+                              {zeb::profile::path(), "shell.jsonl", QString::number(writer),
+                               QString::number(kLines), QString::number(kLength)});
     for (QProcess &writer : writers) {
         ASSERT_TRUE(writer.waitForFinished(120'000));
         EXPECT_EQ(writer.exitCode(), 0) << writer.readAllStandardError().toStdString();
     }
 
     const QStringList parts = QDir(zeb::profile::path("logs")).entryList({"shell.jsonl*"});
-    EXPECT_EQ(parts, (QStringList{"shell.jsonl", "shell.jsonl.1", "shell.jsonl.2", "shell.jsonl.3"}));
+    EXPECT_EQ(parts,
+              (QStringList{"shell.jsonl", "shell.jsonl.1", "shell.jsonl.2", "shell.jsonl.3"}));
     QSet<QByteArray> seen;
     for (const QString &part : parts) {
         SCOPED_TRACE(part.toStdString());

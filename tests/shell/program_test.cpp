@@ -196,9 +196,9 @@ TEST_F(Program, GoesOnWhenItsLogReachesTheFileSizeLimit)
     ASSERT_TRUE(shell.waitForStarted());
     ASSERT_TRUE(hasRequested("GET /editor"));
     shell.setReadChannel(QProcess::StandardError);
-    EXPECT_TRUE(waitFor([&] { return shell.state() != QProcess::Running
-                                     || shell.peek(1 << 16).contains("cannot write"); }))
-        << shell.state();
+    EXPECT_TRUE(waitFor([&] {
+        return shell.state() != QProcess::Running || shell.peek(1 << 16).contains("cannot write");
+    })) << shell.state();
     EXPECT_EQ(shell.state(), QProcess::Running);
     expectCleanEndOn(SIGTERM);
     EXPECT_TRUE(readFile(log).startsWith(before));
