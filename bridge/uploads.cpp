@@ -52,7 +52,7 @@ bool makeSignedRequest(INetworkRequest &request, const QString &method, const QS
     withholdAddressValuesInReports(url);
     withholdInReports("the upload's signature", signature.values());
     for (const QNetworkCookie &cookie : cookies)
-        withholdCookiesInReports(cookie.toRawForm(QNetworkCookie::NameAndValueOnly));
+        withholdAccountCookiesInReports(cookie.toRawForm(QNetworkCookie::NameAndValueOnly));
     return true;
 }
 

@@ -26,8 +26,12 @@ void setDownloadUrlWithCookies(KDownloadParams *params, QNetworkAccessManager::O
         return;
     params->setUrl(url);
     withholdAddressValuesInReports(url);
-    if (IKFabelCookies *cookies = cookieService())
+    if (IKFabelCookies *cookies = cookieService()) {
         cookies->setDownloadCookies(params, cookies->methodName(operation), url);
+        KDownloadParams account;
+        cookies->setDownloadCookies(&account, cookies->methodName(operation), url);
+        withholdAccountCookiesInReports(account.headers().value("Cookie"));
+    }
     withholdCookiesInReports(params->headers().value("Cookie"));
 }
 
@@ -50,6 +54,9 @@ void attachAccountCookies(QNetworkCookieJar *jar, QNetworkRequest *request,
     request->setRawHeader("Cookie", kacctoutsdk::cookieHeader(jar->cookiesForUrl(url)));
     request->setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     cookies->setRequestCookies(*request, cookies->methodName(operation), url);
+    QNetworkRequest account;
+    cookies->setRequestCookies(account, cookies->methodName(operation), url);
+    withholdAccountCookiesInReports(account.rawHeader("Cookie"));
     // The header holds the jar's cookies too.
     withholdCookiesInReports(request->rawHeader("Cookie"));
     if (request->rawHeader("Cookie").isEmpty())

@@ -18,8 +18,8 @@ template<class Receiver, class OnSuccess, class OnError>
 RunningDownload startDownloadTask(const KDownloadParams &params, Receiver *receiver,
                                   OnSuccess onSuccess, OnError onError)
 {
-    withholdAddressValuesInReports(params.url());
     auto *task = new KDownloadTask(receiver);
+    withholdAddressValuesInReports(params.url(), task);
     QObject::connect(task, &KDownloadTask::onSuccess, receiver, onSuccess);
     QObject::connect(task, &KDownloadTask::onError, receiver, onError);
     const TASKID id = KDownloadMgr::defaultInstance()->createTask(params);

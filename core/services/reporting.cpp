@@ -13,7 +13,8 @@ namespace {
 /// The most bytes, in UTF-8, of a log line or of a monitor record's texts.
 constexpr int kReportLimit = 64 * 1024;
 
-/// The first `limit` bytes of the text, or fewer where the cut would split a character.
+/// The first `limit` bytes of the text, or fewer where the cut would split a character or leave
+/// the start of a held value, which the filter could not tell.
 QString cutToBytes(const QString &text, int limit)
 {
     if (text.size() * 3 <= limit) // Shorter than any text that is too long.
@@ -25,7 +26,7 @@ QString cutToBytes(const QString &text, int limit)
     while (end > 0 && (uchar(bytes[end]) & 0xC0) == 0x80) // A continuation byte.
         --end;
     bytes.truncate(end);
-    return QString::fromUtf8(bytes);
+    return zeb::secrets::withoutCutHeldValue(QString::fromUtf8(bytes));
 }
 
 /// Takes what it can of `budget`.
@@ -134,17 +135,31 @@ void withholdInReports(const QString &holder, const QStringList &values)
     zeb::secrets::withholdValues(holder, values);
 }
 
-void withholdCookiesInReports(const QString &cookieHeader)
+namespace {
+
+void withholdCookies(const QString &holder, const QString &cookieHeader)
 {
     for (const QString &cookie : cookieHeader.split(';', Qt::SkipEmptyParts)) {
         const QString name = cookie.section('=', 0, 0).trimmed();
-        withholdInReports("cookie " + name, {cookie.section('=', 1).trimmed()});
+        withholdInReports(holder + name, {cookie.section('=', 1).trimmed()});
     }
 }
 
-void withholdAddressValuesInReports(const QString &address)
+} // namespace
+
+void withholdCookiesInReports(const QString &cookieHeader)
 {
-    zeb::secrets::withholdAddressValues(address);
+    withholdCookies("cookie ", cookieHeader);
+}
+
+void withholdAccountCookiesInReports(const QString &cookieHeader)
+{
+    withholdCookies("the account's cookie ", cookieHeader);
+}
+
+void withholdAddressValuesInReports(const QString &address, QObject *transfer)
+{
+    zeb::secrets::withholdAddressValues(address, transfer);
 }
 
 void postPageEvent(const QString &name, const EventParams &params)

@@ -18,8 +18,12 @@ using zeb::secrets::safeForReport;
 void withholdInReports(const QString &holder, const QStringList &values);
 /// The values of the cookies of a "Cookie" header, each withheld in place of its earlier value.
 void withholdCookiesInReports(const QString &cookieHeader);
-/// The values of the query and fragment items of an address that the add-on requests.
-void withholdAddressValuesInReports(const QString &address);
+/// The same for the account's own cookies, whose values no other cookie of their names replaces: a
+/// page's cookie that takes such a name leaves the account's withheld.
+void withholdAccountCookiesInReports(const QString &cookieHeader);
+/// The values of the query and fragment items of an address that the add-on requests, at least
+/// while `transfer` lives and for a while after.
+void withholdAddressValuesInReports(const QString &address, QObject *transfer = nullptr);
 
 /// The module's tag in the log, and its name in reports.
 inline constexpr char kModuleTag[] = "kvireosketchery";

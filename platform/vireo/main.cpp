@@ -4,12 +4,16 @@
 #include <vireohost/kvireoapplication.h>
 #include <zeb/profile.h>
 
+#include <QLockFile>
+
+#include <csignal>
 #include <cstdio>
 
 namespace {
 
 constexpr int kExitBadUsage = 2;
 constexpr int kExitNoDisplay = 3;
+constexpr int kExitProfileInUse = 4;
 
 int fail(const QString &reason, int exitCode = EXIT_FAILURE)
 {
@@ -37,6 +41,8 @@ bool hasDisplay()
 int main(int argc, char **argv)
 {
     KVireoQuitSignals::catchSignals();
+    // A file-size limit then fails a write as a full disk does, and ends nothing.
+    std::signal(SIGXFSZ, SIG_IGN);
 
     QString error;
     const std::optional options = KVireoOptions::parse(argumentsOf(argc, argv), &error);
@@ -52,6 +58,20 @@ int main(int argc, char **argv)
                     kExitNoDisplay);
     if (!zeb::profile::open(options->profile, &error))
         return fail(error);
+    // One shell to a profile: two would write its files over each other. Only a shell that has
+    // ended lets go of it, however long this one runs.
+    QLockFile profileLock(zeb::profile::path("vireo.lock"));
+    profileLock.setStaleLockTime(0);
+    if (!profileLock.tryLock()) {
+        qint64 pid = 0;
+        QString host, application;
+        if (profileLock.error() != QLockFile::LockFailedError
+            || !profileLock.getLockInfo(&pid, &host, &application))
+            return fail(QString("cannot lock the profile \"%1\"").arg(zeb::profile::path()));
+        return fail(QString("the profile \"%1\" is in use by another shell (process %2)")
+                        .arg(zeb::profile::path(), QString::number(pid)),
+                    kExitProfileInUse);
+    }
 
     int argcForQt = 1; // The options are ours, and must not reach Chromium.
     KVireoApplication app(argcForQt, argv);

@@ -16,7 +16,21 @@
 #include <openssl/rsa.h>
 #include <openssl/x509.h>
 
+#include <QMutex>
+#include <QSet>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <memory>
+#include <optional>
+#include <string_view>
 
 namespace zeb::profile {
 namespace {
@@ -127,6 +141,8 @@ namespace {
 /// one: whatever a page writes, all of a log takes no more than their sum.
 constexpr qint64 kLogPartSize = 8 * 1024 * 1024;
 constexpr int kOlderLogParts = 3;
+/// The most bytes of a line, and so of a record, which quote pages and servers.
+constexpr int kLongestLine = 64 * 1024;
 
 /// The profile's own secrets go from its records, whoever hands them over.
 void withholdProfileSecrets()
@@ -182,17 +198,282 @@ QVariantMap mapWithoutSecrets(const QVariantMap &values)
     return result;
 }
 
-QString partPath(const QString &log, int part)
+/// The bytes that compact JSON writes for the character at `i` (with the next one, when the two
+/// make a pair), and how many characters that is.
+std::pair<int, int> jsonCharacter(QStringView text, qsizetype i)
 {
-    return part == 0 ? log : QString("%1.%2").arg(log).arg(part);
+    const char16_t c = text[i].unicode();
+    if (c < 0x80) {
+        if (std::string_view("\"\\\b\f\n\r\t").find(char(c)) != std::string_view::npos)
+            return {2, 1};
+        return {c < 0x20 ? 6 : 1, 1};
+    }
+    if (c < 0x800)
+        return {2, 1};
+    if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+        return {4, 2};
+    return {QChar::isSurrogate(c) ? 6 : 3, 1}; // A lone half is escaped.
 }
 
-/// The oldest part goes, and each of the others becomes one older.
-void rotate(const QString &log)
+/// How many characters of the text compact JSON writes within `budget` bytes, its quotes aside,
+/// and how many bytes they take.
+std::pair<qsizetype, qint64> jsonTextWithin(QStringView text, qint64 budget)
 {
-    QFile::remove(partPath(log, kOlderLogParts));
-    for (int part = kOlderLogParts - 1; part >= 0; --part)
-        QFile::rename(partPath(log, part), partPath(log, part + 1));
+    qsizetype i = 0;
+    qint64 used = 0;
+    while (i < text.size()) {
+        const auto [bytes, length] = jsonCharacter(text, i);
+        if (used + bytes > budget)
+            break;
+        used += bytes;
+        i += length;
+    }
+    return {i, used};
+}
+
+qint64 jsonScalarSize(const QJsonValue &value)
+{
+    return QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact).size() - 2;
+}
+
+/// The bytes of the value in compact JSON, or some number over `limit` once it is over.
+qint64 jsonSize(const QJsonValue &value, qint64 limit)
+{
+    if (value.isString()) {
+        const QString text = value.toString();
+        const auto [fitting, used] = jsonTextWithin(text, limit);
+        return fitting < text.size() ? limit + 1 : used + 2;
+    }
+    qint64 size = 2;
+    if (value.isArray()) {
+        for (const QJsonValue &item : value.toArray()) {
+            if (size > limit)
+                break;
+            size += jsonSize(item, limit - size) + 1;
+        }
+        return size;
+    }
+    if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end() && size <= limit; ++it)
+            size += jsonSize(it.key(), limit - size) + jsonSize(*it, limit - size) + 2;
+        return size;
+    }
+    return jsonScalarSize(value);
+}
+
+/// Cuts records so that each stays one valid line of JSON: within the record, texts are cut, and
+/// objects and arrays keep the members that fit, an object its shortest first so that a long one
+/// leaves the others whole.
+class RecordCut
+{
+public:
+    /// Before the filter, a cut may leave the start of a secret that it could not tell.
+    explicit RecordCut(bool isFiltered)
+        : m_isFiltered(isFiltered)
+    {
+    }
+
+    QJsonObject operator()(const QJsonObject &record) const
+    {
+        for (qint64 budget = kLongestLine; budget > 0;) {
+            qint64 left = budget;
+            const QJsonObject cut = capped(record, left).value_or(QJsonValue()).toObject();
+            const qint64 size = QJsonDocument(cut).toJson(QJsonDocument::Compact).size();
+            if (size <= kLongestLine)
+                return cut;
+            budget -= size - kLongestLine;
+        }
+        return {};
+    }
+
+private:
+    /// What is left of the value within `budget` bytes, which it takes from the budget; nothing
+    /// when not even an empty one fits.
+    std::optional<QJsonValue> capped(const QJsonValue &value, qint64 &budget) const
+    {
+        if (value.isString())
+            return cappedText(value.toString(), budget);
+        if (value.isArray() || value.isObject()) {
+            if (budget < 2)
+                return {};
+            budget -= 2;
+            return value.isArray() ? QJsonValue(cappedArray(value.toArray(), budget))
+                                   : QJsonValue(cappedObject(value.toObject(), budget));
+        }
+        const QJsonValue scalar = value.isUndefined() ? QJsonValue() : value;
+        const qint64 size = jsonScalarSize(scalar);
+        if (size > budget)
+            return {};
+        budget -= size;
+        return scalar;
+    }
+
+    std::optional<QString> cappedText(const QString &text, qint64 &budget) const
+    {
+        if (budget < 2)
+            return {};
+        auto [fitting, used] = jsonTextWithin(text, budget - 2);
+        if (fitting == text.size()) {
+            budget -= used + 2;
+            return text;
+        }
+        QString cut = text.left(fitting);
+        if (!m_isFiltered) {
+            cut = secrets::withoutCutHeldValue(cut);
+            used = jsonTextWithin(cut, budget).second;
+        }
+        budget -= used + 2;
+        return cut;
+    }
+
+    QJsonArray cappedArray(const QJsonArray &array, qint64 &budget) const
+    {
+        QJsonArray cut;
+        for (const QJsonValue &item : array) {
+            qint64 left = budget - (cut.isEmpty() ? 0 : 1);
+            const std::optional<QJsonValue> kept = capped(item, left);
+            if (!kept)
+                break;
+            cut.append(*kept);
+            budget = left;
+        }
+        return cut;
+    }
+
+    QJsonObject cappedObject(const QJsonObject &object, qint64 &budget) const
+    {
+        QList<std::pair<qint64, QString>> bySize;
+        for (auto it = object.begin(); it != object.end(); ++it)
+            bySize.append({jsonSize(it.key(), budget) + jsonSize(*it, budget), it.key()});
+        std::stable_sort(bySize.begin(), bySize.end(),
+                         [](const auto &a, const auto &b) { return a.first < b.first; });
+        QJsonObject cut;
+        for (const auto &[size, key] : std::as_const(bySize)) {
+            qint64 left = budget - (cut.isEmpty() ? 0 : 1) - 1; // A comma, and the colon.
+            const std::optional<QString> keptKey = cappedText(key, left);
+            if (!keptKey)
+                break;
+            const std::optional<QJsonValue> kept = capped(object[key], left);
+            if (!kept)
+                break;
+            if (cut.contains(*keptKey)) // Two keys that a cut has made one.
+                continue;
+            cut.insert(*keptKey, *kept);
+            budget = left;
+        }
+        return cut;
+    }
+
+    const bool m_isFiltered;
+};
+
+QByteArray partName(const QByteArray &log, int part)
+{
+    return part == 0 ? log : log + '.' + QByteArray::number(part);
+}
+
+bool isFile(int folder, const QByteArray &name)
+{
+    struct stat status = {};
+    return fstatat(folder, name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0
+           && S_ISREG(status.st_mode);
+}
+
+/// The oldest part goes, and each of the others becomes one older. Only files move: a link stays
+/// where it is, and is never followed.
+void rotate(int folder, const QByteArray &log)
+{
+    if (isFile(folder, partName(log, kOlderLogParts)))
+        unlinkat(folder, partName(log, kOlderLogParts).constData(), 0);
+    for (int part = kOlderLogParts - 1; part >= 0; --part) {
+        if (isFile(folder, partName(log, part)))
+            renameat(folder, partName(log, part).constData(), folder,
+                     partName(log, part + 1).constData());
+    }
+}
+
+int openLog(int folder, const QByteArray &log, struct stat *status)
+{
+    // Without O_NONBLOCK a FIFO in its place would hold the writer until someone read it.
+    const int file = openat(folder, log.constData(),
+                            O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                            S_IRUSR | S_IWUSR);
+    if (file < 0)
+        return -1;
+    if (fstat(file, status) != 0 || !S_ISREG(status->st_mode)) {
+        close(file);
+        errno = EINVAL;
+        return -1;
+    }
+    return file;
+}
+
+/// Writes the entry in one append, after a rotation if it is due, and returns 0 or the error. The
+/// caller holds the folder's lock. A write cut short, as on a full disk, is taken back whole, and
+/// a line that an earlier writer left unfinished is ended first, so that no record is ever glued
+/// to part of another.
+int appendLocked(int folder, const QByteArray &log, QByteArray entry)
+{
+    struct stat status = {};
+    int file = openLog(folder, log, &status);
+    if (file >= 0 && status.st_size > 0 && status.st_size + entry.size() > kLogPartSize) {
+        close(file);
+        rotate(folder, log);
+        file = openLog(folder, log, &status);
+    }
+    if (file < 0)
+        return errno;
+    char last = '\n';
+    if (status.st_size > 0 && pread(file, &last, 1, status.st_size - 1) == 1 && last != '\n')
+        entry.prepend('\n');
+    ssize_t written = 0;
+    do
+        written = write(file, entry.constData(), size_t(entry.size()));
+    while (written < 0 && errno == EINTR);
+    int error = 0;
+    if (written != entry.size()) {
+        error = written < 0 ? errno : ENOSPC;
+        if (written > 0 && ftruncate(file, status.st_size) != 0)
+            error = errno;
+    }
+    close(file);
+    return error;
+}
+
+/// The first time that a log cannot be written, and the first time again after it could be, the
+/// shell says so on its standard error.
+void noteOutcome(const QString &fileName, int error)
+{
+    static QMutex mutex;
+    static QSet<QString> failing;
+    static std::atomic<bool> anyFailing = false;
+    if (error == 0 && !anyFailing)
+        return;
+    const QMutexLocker lock(&mutex);
+    if (error == 0) {
+        failing.remove(fileName);
+        anyFailing = !failing.isEmpty();
+        return;
+    }
+    if (failing.contains(fileName))
+        return;
+    failing.insert(fileName);
+    anyFailing = true;
+    std::fprintf(stderr, "vireo: cannot write %s (%s); its lines are lost until it can be\n",
+                 qUtf8Printable(path("logs/" + fileName)), std::strerror(error));
+}
+
+/// Cut where no character is split.
+QByteArray cutToLongestLine(QByteArray line)
+{
+    if (line.size() <= kLongestLine)
+        return line;
+    int end = kLongestLine;
+    while (end > 0 && (uchar(line[end]) & 0xC0) == 0x80) // A continuation byte.
+        --end;
+    line.truncate(end);
+    return line;
 }
 
 } // namespace
@@ -211,24 +492,41 @@ QString withoutSecrets(QString text)
 
 void appendLog(const QString &fileName, const QByteArray &line)
 {
-    const QString logPath = path("logs/" + fileName);
-    const QByteArray entry = line.left(int(kLogPartSize) - 1) + '\n';
-    if (const qint64 size = QFileInfo(logPath).size();
-        size > 0 && size + entry.size() > kLogPartSize)
-        rotate(logPath);
-    QFile log(logPath);
-    if (log.open(QIODevice::Append | QIODevice::Unbuffered))
-        log.write(entry);
+    if (fileName.isEmpty() || fileName.contains('/') || fileName.startsWith('.'))
+        return;
+    const QByteArray folderPath = QFile::encodeName(path("logs"));
+    int folder = ::open(folderPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0 && errno == ENOENT && QDir().mkpath(path("logs")))
+        folder = ::open(folderPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) {
+        noteOutcome(fileName, errno);
+        return;
+    }
+    // Other shells, the local services and the tests write the same logs: the size check, the
+    // renames and the write are one step for all of them. Without locks the write still is.
+    while (flock(folder, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    noteOutcome(fileName,
+                appendLocked(folder, QFile::encodeName(fileName), cutToLongestLine(line) + '\n'));
+    close(folder); // And with it the lock.
 }
 
 void appendRecord(const QString &fileName, const QVariantMap &record)
 {
-    appendLog(fileName, QJsonDocument::fromVariant(record).toJson(QJsonDocument::Compact));
+    const QJsonObject cut = RecordCut(true)(QJsonObject::fromVariantMap(record));
+    appendLog(fileName, QJsonDocument(cut).toJson(QJsonDocument::Compact));
 }
 
 void recordShellCall(const QString &call, const QVariantMap &args)
 {
-    appendRecord("shell.jsonl", {{"call", call}, {"args", withoutSecrets(args)}});
+    withholdProfileSecrets();
+    // Cut before the filter, which then reads no more than a record holds however much a caller
+    // hands over, and again after it, since a value withheld can be longer than the value.
+    const QJsonObject cut =
+        RecordCut(false)(QJsonObject::fromVariantMap({{"call", call}, {"args", args}}));
+    appendRecord("shell.jsonl",
+                 {{"call", cut["call"].toString()},
+                  {"args", mapWithoutSecrets(cut["args"].toObject().toVariantMap())}});
 }
 
 } // namespace zeb::profile

@@ -24,13 +24,16 @@ QString path(const QString &relativePath = {});
 QVariantMap withoutSecrets(const QVariantMap &values);
 QString withoutSecrets(QString text);
 
-/// Appends one line to a file in "logs" and flushes it. A log that has grown too large is rotated:
-/// "name.1" is the part before the current one, and only the last few parts are kept.
+/// Appends one line, cut at 64 KiB, to a file in "logs" in one write, under a lock that every
+/// process of the profile takes. A log that has grown too large is rotated: "name.1" is the part
+/// before the current one, and only the last few parts are kept. A line that cannot be written
+/// whole is not written at all, and a link is neither followed nor rotated.
 void appendLog(const QString &fileName, const QByteArray &line);
+/// The record as one line of JSON, its values cut within it so that the line is 64 KiB at most.
 void appendRecord(const QString &fileName, const QVariantMap &record);
 
 /// Notes a request to the shell, the desktop or another product in "logs/shell.jsonl",
-/// `withoutSecrets`. What an add-on logs or posts is its own to keep clean.
+/// `withoutSecrets`, cut before and after. What an add-on logs or posts is its own to keep clean.
 void recordShellCall(const QString &call, const QVariantMap &args);
 
 } // namespace zeb::profile

@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMutex>
+#include <QObject>
 #include <QRegularExpression>
 #include <QSet>
 #include <QUrl>
@@ -10,7 +11,9 @@
 
 #include <bit>
 #include <cctype>
+#include <chrono>
 #include <deque>
+#include <list>
 
 namespace zeb::secrets {
 namespace {
@@ -490,8 +493,8 @@ constexpr QChar kHeldMark(0xFDD0);
 
 /// Shorter values cannot be told from the words and numbers that a report is made of.
 constexpr int kShortestHeld = 8;
-/// How many values of addresses, and values that their holders have replaced, are withheld.
-constexpr int kMostAddressValues = 512;
+/// How many addresses are known whole.
+constexpr int kMostAddresses = 512;
 
 QString lowerHexEscapes(QString encoded)
 {
@@ -544,7 +547,7 @@ public:
             return false;
         m_order.push_back(text);
         m_set.insert(text);
-        if (int(m_order.size()) > kMostAddressValues) {
+        if (int(m_order.size()) > kMostAddresses) {
             m_set.remove(m_order.front());
             m_order.pop_front();
         }
@@ -557,6 +560,88 @@ public:
 private:
     std::deque<QString> m_order;
     QSet<QString> m_set;
+};
+
+/// The values of addresses, and those that their holders have replaced. Each stays while a transfer
+/// uses it, and for a while after it was last handed over: until newer values take more than
+/// `kRecentBytes` and `kHeldFor` has passed, or until they take more than `kMostRecentBytes`. A
+/// value in use never goes; the transfers that use values are bounded elsewhere.
+class RecentValues
+{
+public:
+    static constexpr qint64 kRecentBytes = 4 << 20;
+    static constexpr qint64 kMostRecentBytes = 16 << 20;
+    static constexpr auto kHeldFor = std::chrono::minutes(10);
+
+    /// True when the values to withhold have changed.
+    bool add(const QString &value) { return addUse(value, 0); }
+
+    /// Withheld at least until as many `release` calls.
+    bool use(const QString &value) { return addUse(value, 1); }
+
+    void release(const QString &value)
+    {
+        const auto entry = m_entries.find(value);
+        if (entry == m_entries.end() || entry->uses == 0 || --entry->uses > 0)
+            return;
+        entry->since = Clock::now(); // The while after starts now.
+        entry->place = m_order.insert(m_order.end(), value);
+    }
+
+    /// True when any went.
+    bool evict()
+    {
+        const auto now = Clock::now();
+        bool evicted = false;
+        while (m_bytes > kRecentBytes && !m_order.empty()) {
+            const auto entry = m_entries.find(m_order.front());
+            if (m_bytes <= kMostRecentBytes && now - entry->since < kHeldFor)
+                break; // The oldest is recent enough, and so are all the others.
+            m_bytes -= bytesOf(entry.key());
+            m_order.pop_front();
+            m_entries.erase(entry);
+            evicted = true;
+        }
+        return evicted;
+    }
+
+    auto begin() const { return m_entries.keyBegin(); }
+    auto end() const { return m_entries.keyEnd(); }
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    struct Entry
+    {
+        Clock::time_point since;
+        int uses = 0;
+        /// In `m_order`, unless in use.
+        std::list<QString>::iterator place;
+    };
+
+    static qint64 bytesOf(const QString &value) { return qint64(value.size()) * sizeof(QChar); }
+
+    bool addUse(const QString &value, int uses)
+    {
+        auto entry = m_entries.find(value);
+        const bool isNew = entry == m_entries.end();
+        if (isNew) {
+            entry = m_entries.insert(value, {});
+            m_bytes += bytesOf(value);
+        } else if (entry->uses == 0) {
+            m_order.erase(entry->place);
+        }
+        entry->since = Clock::now();
+        entry->uses += uses;
+        if (entry->uses == 0)
+            entry->place = m_order.insert(m_order.end(), value);
+        return isNew;
+    }
+
+    /// The values that are not in use, the longest unused first.
+    std::list<QString> m_order;
+    QHash<QString, Entry> m_entries;
+    qint64 m_bytes = 0;
 };
 
 /// The values that reports withhold wherever they stand, with an index by their first characters.
@@ -589,14 +674,27 @@ public:
         m_index.reset();
     }
 
-    /// The address is known whole, with the values of its items.
-    void holdAddress(const QString &address, const QStringList &values)
+    /// The address is known whole, with the values of its items, which stay withheld at least while
+    /// `transfer` lives.
+    void holdAddress(const QString &address, QStringList values, QObject *transfer)
     {
         const QUrl url(address);
         QStringList spellings{address, url.toString(QUrl::FullyEncoded), url.toString()};
         spellings.removeDuplicates();
+        values.erase(
+            std::remove_if(values.begin(), values.end(),
+                           [](const QString &value) { return value.size() < kShortestHeld; }),
+            values.end());
         const QMutexLocker lock(&m_mutex);
-        addRecent(values);
+        if (transfer) {
+            for (const QString &value : std::as_const(values)) {
+                if (m_recent.use(value))
+                    m_index.reset();
+            }
+            new ValuesInUse(values, transfer);
+        } else {
+            addRecent(values);
+        }
         for (const QString &spelling : std::as_const(spellings)) {
             if (m_addresses.add(spelling))
                 m_index.reset();
@@ -610,6 +708,60 @@ public:
         const QMutexLocker lock(&m_mutex);
         const Index &index = currentIndex();
         return {marked(index, text), index.knownAddresses};
+    }
+
+    /// Where the rest of the text is the start of a held value in one of its spellings, at the
+    /// earliest, or the text's size.
+    int heldValueStartAtEnd(const QString &text)
+    {
+        const QMutexLocker lock(&m_mutex);
+        const Index &index = currentIndex();
+        for (int i = 0; i < text.size(); ++i) {
+            if (!index.firstCharacters.contains(text[i].unicode()))
+                continue;
+            const QStringView rest = QStringView(text).mid(i);
+            if (rest.size() >= kShortestHeld) {
+                const auto candidates =
+                    index.byStart.constFind(rest.left(kShortestHeld).toString());
+                if (candidates == index.byStart.cend())
+                    continue;
+                for (const QString &spelling : *candidates) {
+                    if (QStringView(spelling).startsWith(rest))
+                        return i;
+                }
+                continue;
+            }
+            for (auto start = index.byStart.keyBegin(); start != index.byStart.keyEnd(); ++start) {
+                if (QStringView(*start).startsWith(rest))
+                    return i;
+            }
+        }
+        return int(text.size());
+    }
+
+private:
+    /// Lets go of the values of an address when its transfer ends.
+    class ValuesInUse : public QObject
+    {
+    public:
+        ValuesInUse(const QStringList &values, QObject *transfer)
+            : QObject(transfer)
+            , m_values(values)
+        {
+        }
+        ~ValuesInUse() override { instance().release(m_values); }
+
+    private:
+        const QStringList m_values;
+    };
+
+    void release(const QStringList &values)
+    {
+        const QMutexLocker lock(&m_mutex);
+        for (const QString &value : values)
+            m_recent.release(value);
+        if (m_recent.evict())
+            m_index.reset();
     }
 
 private:
@@ -660,6 +812,8 @@ private:
             if (value.size() >= kShortestHeld && m_recent.add(value))
                 m_index.reset();
         }
+        if (m_recent.evict())
+            m_index.reset();
     }
 
     const Index &currentIndex()
@@ -690,7 +844,7 @@ private:
 
     QMutex m_mutex;
     QHash<QString, QStringList> m_byHolder;
-    RecentTexts m_recent;
+    RecentValues m_recent;
     RecentTexts m_addresses;
     std::unique_ptr<Index> m_index;
 };
@@ -754,11 +908,16 @@ void withholdValues(const QString &holder, const QStringList &values)
     HeldValues::instance().hold(holder, values);
 }
 
-void withholdAddressValues(const QString &address)
+void withholdAddressValues(const QString &address, QObject *transfer)
 {
     const QUrl url(address);
     if (url.isValid() && !address.isEmpty())
-        HeldValues::instance().holdAddress(address, itemValues(url));
+        HeldValues::instance().holdAddress(address, itemValues(url), transfer);
+}
+
+QString withoutCutHeldValue(const QString &cutText)
+{
+    return cutText.left(HeldValues::instance().heldValueStartAtEnd(cutText));
 }
 
 } // namespace zeb::secrets

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+class QObject;
+
 /// The rules by which whatever is written to "logs" loses its secrets. The shell's records use
 /// them, and so does whatever an add-on logs or posts through its own reporting.
 namespace zeb::secrets {
@@ -34,10 +36,16 @@ bool namesSecret(QStringView name);
 
 /// From now on `values` are withheld wherever they stand, in place of what `holder` handed over
 /// before, which stays withheld for a while among the recent values. Values too short to be told
-/// from ordinary words are left to the other rules.
+/// from ordinary words are left to the other rules. A holder's current values are always withheld.
 void withholdValues(const QString &holder, const QStringList &values);
-/// The values of the address's query and fragment items, withheld as long as they are among the
-/// most recent.
-void withholdAddressValues(const QString &address);
+/// The values of the address's query and fragment items, withheld at least while `transfer` lives,
+/// and then for a while among the recent values. These go only once newer ones take some MiB, and
+/// no sooner than some minutes after they were last handed over unless newer ones take more still.
+void withholdAddressValues(const QString &address, QObject *transfer = nullptr);
+
+/// The text that a cut has left, without what stands at its end of the start of a held value: the
+/// rules above could not tell it from other text. Anything that cuts a text before it is made safe
+/// passes it through here.
+QString withoutCutHeldValue(const QString &cutText);
 
 } // namespace zeb::secrets

@@ -1,5 +1,7 @@
 #include "tests/bridge/bridgetest.h"
 
+#include "core/services/accountcookies.h"
+#include "core/services/reporting.h"
 #include "mindtoppt/kmindconvertpptdlg.h"
 #include "service/kencryptedsessionmgr.h"
 #include "service/kvireosketcheryhelper.h"
@@ -38,6 +40,21 @@ protected:
         page.call("openTemplate", {{"url", url}});
         ASSERT_TRUE(waitForMonitorRecords(earlier + 1));
         delete dialog;
+    }
+
+    /// A download with a ticket, which fails with a refusal that repeats it once the gate opens.
+    void startDownloadUntil(const Gate &gate)
+    {
+        server.on("GET /files/*",
+                  heldBy(gate, json(R"({"msg": "The ticket T1CK3TB0DY has expired"})", 403)));
+        openView();
+        chooseInFileDialog(scratchPath("deck.pptx"));
+        editor.listen("done");
+        editor.start("download", {{"url", server.url("/files/deck.pptx?ticket=T1CK3TB0DY")},
+                                  {"showDialog", true},
+                                  {"filename", "deck.pptx"},
+                                  {"callback", "done"}});
+        ASSERT_TRUE(waitForRequests("GET /files/*"));
     }
 
     /// The names of the files in "logs" that hold any of the texts.
@@ -171,6 +188,94 @@ TEST_F(Logs, WithholdWhatTheAddOnHoldsWhereverARefusalRepeatsIt)
     EXPECT_EQ(monitorRecords().constLast()["message"],
               "url:" + server.url("/files/deck.pptx?ticket=")
                   + R"(,msg:{"msg": "The ticket (withheld) has expired"})");
+}
+
+TEST_F(Logs, WithholdWhatTheCutOfALineLeavesOfAHeldValue)
+{
+    const QString cookie = accountCookie().section('=', 1);
+    KEncryptedSessionMgr *sessions = KEncryptedSessionMgr::instance();
+    const auto refuse = [&](const QByteArray &body) {
+        server.on(kSessionRoute, json(body, 401));
+        const int earlier = int(logText().count("httpStatusCode: 401"));
+        sessions->request();
+        ASSERT_TRUE(waitFor([&] { return logText().count("httpStatusCode: 401") >= earlier + 2; }));
+    };
+    // Where the body starts in the message of the warning.
+    refuse("M4RK");
+    const QString warning = logText().split('\n').filter("content: M4RK").constLast();
+    const int bodyStart = int(warning.indexOf("M4RK") - warning.indexOf("errorCode: "));
+
+    // Each cookie withheld before it makes the line shorter, so that the cut falls well within it.
+    const QByteArray earlier = (cookie.toUtf8() + ' ').repeated(10);
+    for (int kept = 1; kept < cookie.size(); ++kept) {
+        const int padding = 64 * 1024 - bodyStart - int(earlier.size()) - kept;
+        refuse(earlier + QByteArray(padding, '-') + cookie.toUtf8() + "----");
+    }
+    for (const QString &line : logText().split('\n').filter("content: (withheld) ")) {
+        const QString body = line.section("content: ", -1).remove("(withheld)");
+        EXPECT_EQ(body.count('-') + body.count(' '), body.size()) << line.right(60).toStdString();
+    }
+}
+
+/// One address brings more values than the filter once kept.
+void withholdManyNewerValues()
+{
+    QString address = "http://h/many?";
+    for (int item = 0; item < 520; ++item)
+        address += QString("v%1=V4LU3N0%1&").arg(item);
+    withholdAddressValuesInReports(address);
+}
+
+TEST_F(Logs, KeepWithholdingARunningTransfersTicketAndAReplacedCookie)
+{
+    Gate gate;
+    startDownloadUntil(gate);
+
+    const QString replaced = accountCookie().section('=', 1);
+    withholdAccountCookies(server.url("/api"));
+    setProfileValue("account.ini", "account/cookie", "quelm_sid=N3WC00K13V4LU3");
+    withholdAccountCookies(server.url("/api"));
+    zeb::profile::recordShellCall("note", {}); // The shell's own records follow the change too.
+    withholdManyNewerValues();
+
+    gate.open();
+    EXPECT_EQ(editor.waitForCallback("done")["result"], "failed");
+    logWarning("test", "cookie " + replaced);
+    EXPECT_EQ(logsHolding({"T1CK3TB0DY", replaced}), QStringList());
+    EXPECT_TRUE(logText().contains("cookie (withheld)"));
+}
+
+TEST_F(Logs, WithholdARunningTransfersValuesHoweverManyComeAfter)
+{
+    Gate gate;
+    startDownloadUntil(gate);
+    // More than the filter keeps of the values that no transfer uses, whatever their age.
+    for (char16_t item = 'a'; item < 'a' + 17; ++item)
+        withholdAddressValuesInReports("http://h/big?v=" + QString(1 << 19, QChar(item)));
+
+    gate.open();
+    EXPECT_EQ(editor.waitForCallback("done")["result"], "failed");
+    EXPECT_EQ(logsHolding({"T1CK3TB0DY"}), QStringList());
+}
+
+TEST_F(Logs, WithholdTheAccountsCookieWhileItIsCurrentWhateverCookiesAPageSets)
+{
+    // The shell withholds the cookie in its own records as it writes them: none is written from
+    // here on.
+    const QByteArray shellRecords = readFile(zeb::profile::path("logs/shell.jsonl"));
+    const QString current = "C0RR3NTC00K13V4LU3";
+    setProfileValue("account.ini", "account/cookie", "quelm_sid=" + current);
+    withholdAccountCookies(server.url("/api"));
+    // Of the account's name, where the account's cookie does not go.
+    QNetworkAccessManager network;
+    QNetworkRequest elsewhere(QUrl("http://elsewhere.invalid/page"));
+    attachRequestCookies(network.cookieJar(), elsewhere, QNetworkAccessManager::GetOperation,
+                         {{"quelm_sid", "P4G3C00K13V4LU3"}}, {});
+    withholdManyNewerValues();
+
+    logWarning("test", QString("cookies %1 and %2").arg(current, "P4G3C00K13V4LU3"));
+    ASSERT_EQ(readFile(zeb::profile::path("logs/shell.jsonl")), shellRecords);
+    EXPECT_EQ(logsHolding({current, "P4G3C00K13V4LU3"}), QStringList());
 }
 
 TEST_F(Logs, OfTheShellHoldNoSecretOfTheAddOnOrThePage)

@@ -229,8 +229,10 @@ TEST_F(Services, NoLogLineOrMonitorRecordCarriesMoreThan64KiB)
         for (auto it = extra.begin(); it != extra.end(); ++it)
             size += it.key().toUtf8().size() + it->toString().toUtf8().size();
         EXPECT_LE(size, kLimit);
-        EXPECT_GT(size, kLimit - 8);
+        EXPECT_GT(size, kLimit - 100); // What the line of the record keeps of them.
     }
+    for (const QByteArray &line : readFile(zeb::profile::path("logs/monitor.jsonl")).split('\n'))
+        EXPECT_LE(line.size(), kLimit);
 }
 
 TEST_F(Services, TheAccountsCookieGoesOnlyToNamedServices)

@@ -3,9 +3,11 @@
 #include "tests/support/filesizelimit.h"
 #include "tests/support/suitetest.h"
 
+#include <appcasebox/sremonitor.h>
 #include <kbase/xcom.h>
 #include <kdownload/kdownloadtask.h>
 #include <tsulite/app/kcefviewmanager.h>
+#include <tsulite/app/kdcinfoc.h>
 #include <tsulite/app/kfabelresnetworksdk.h>
 #include <tsulite/app/kxloggerlite.h>
 #include <zeb/pluginconfig.h>
@@ -13,7 +15,12 @@
 #include <zeb/settings.h>
 
 #include <QDir>
+#include <QJsonDocument>
+#include <QLibrary>
 #include <QNetworkReply>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -57,6 +64,220 @@ TEST_F(Profile, KeepsALogWithinItsBoundHoweverMuchIsWritten)
     }
     EXPECT_TRUE(logText().trimmed().split('\n').constLast().contains("[page] 699 xxx"));
     EXPECT_TRUE(readFile(zeb::profile::path("logs/vireo.log.1")).endsWith("xx\n"));
+}
+
+/// The lines of a file, without the empty one after the last.
+QList<QByteArray> linesOf(const QString &path)
+{
+    QList<QByteArray> lines = readFile(path).split('\n');
+    if (lines.constLast().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+TEST_F(Profile, CutsEveryRecordToOneLineOfJsonAndKeepsTheEarlierOnes)
+{
+    constexpr int kLongestLine = 64 * 1024;
+    zeb::profile::recordShellCall("before", {{"page", "first"}});
+    const QString hugePath = "https://h/" + QString(16 * 1024 * 1024, 'p');
+    QHash<QString, QString> manyParams;
+    for (int i = 0; i < 20000; ++i)
+        manyParams.insert(QString("param%1").arg(i), "value");
+    const QString monitorLibrary = QDir(kpluginconfig::getPluginPath("appcasebox", {}))
+                                       .filePath(zeb::getLibFileName("appcasebox"));
+    const auto post = reinterpret_cast<SREMonitorPostFunction>(
+        QLibrary::resolve(monitorLibrary, "SREMonitorPost"));
+    ASSERT_TRUE(post);
+
+    struct Case
+    {
+        const char *shape;
+        const char *log;
+        std::function<void()> write;
+    };
+    const Case cases[] = {
+        {"an address of 4 MiB", "shell.jsonl",
+         [&] {
+             zeb::profile::recordShellCall("addBrowserPage",
+                                           {{"url", hugePath.left(4 << 20)}, {"name", "short"}});
+         }},
+        {"an address of 16 MiB, four times", "shell.jsonl",
+         [&] {
+             for (int i = 0; i < 4; ++i)
+                 zeb::profile::recordShellCall("addBrowserPage",
+                                               {{"url", hugePath}, {"name", "short"}});
+         }},
+        {"texts that JSON writes six times as long, in a list", "shell.jsonl",
+         [] {
+             zeb::profile::recordShellCall(
+                 "runApp",
+                 {{"name", "short"},
+                  {"args", QVariantList{QString(30000, QChar(1)), QString(30000, '\\')}}});
+         }},
+        {"characters of four bytes", "shell.jsonl",
+         [] {
+             zeb::profile::recordShellCall(
+                 "runApp",
+                 {{"name", "short"}, {"text", QString::fromUtf8("\U0001F600").repeated(40000)}});
+         }},
+        {"an event with 20000 parameters", "events.jsonl",
+         [&] { KDcInfoC(nullptr).postGeneralEvent("many", manyParams, 0, 0, 1, true); }},
+        {"a monitor record with a long message", "monitor.jsonl",
+         [&] {
+             const SREMonitorRecord record{"module", "category", QString(1 << 20, '"')};
+             post(&record);
+         }},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.shape);
+        test.write();
+        const QList<QByteArray> lines = linesOf(zeb::profile::path("logs/") + test.log);
+        ASSERT_FALSE(lines.isEmpty());
+        for (const QByteArray &line : lines) {
+            EXPECT_LE(line.size(), kLongestLine);
+            QJsonParseError error{};
+            EXPECT_TRUE(QJsonDocument::fromJson(line, &error).isObject())
+                << error.errorString().toStdString();
+        }
+        // The cut of a long value leaves the short ones whole.
+        const QJsonObject last = object(lines.constLast());
+        if (test.log == QString("shell.jsonl")) {
+            EXPECT_EQ(last["args"]["name"], "short");
+        } else if (test.log == QString("monitor.jsonl")) {
+            EXPECT_EQ(last["category"], "category");
+        } else {
+            EXPECT_GT(last["params"].toObject().size(), 1000);
+        }
+    }
+    EXPECT_EQ(shellCalls("before").size(), 1);
+    EXPECT_EQ(shellCalls("addBrowserPage").size(), 5);
+    EXPECT_EQ(QDir(zeb::profile::path("logs")).entryList({"*.1"}), QStringList());
+}
+
+TEST_F(Profile, WithholdsWhatTheCutOfARecordLeavesOfASecret)
+{
+    const QString cookie = accountCookie().section('=', 1);
+    ASSERT_EQ(cookie.size(), 32);
+    // Whatever the record's other members take, one of these cuts falls at each character of it.
+    for (int padding = 64 * 1024 - 120; padding < 64 * 1024; ++padding)
+        zeb::profile::recordShellCall("openUrl",
+                                      {{"text", QString(padding, '-') + cookie + "----"}});
+
+    const QList<QJsonObject> calls = shellCalls("openUrl");
+    ASSERT_EQ(calls.size(), 120);
+    int whole = 0;
+    for (const QJsonObject &call : calls) {
+        const QString text = call["text"].toString();
+        whole += text.endsWith("(withheld)----");
+        const QString unwithheld = QString(text).remove("(withheld)");
+        EXPECT_EQ(unwithheld.count('-'), unwithheld.size()) << text.right(40).toStdString();
+    }
+    EXPECT_GT(whole, 0);
+}
+
+/// What the process writes to its standard error while it lives.
+class StandardError
+{
+public:
+    explicit StandardError(const QString &path)
+        : m_path(path)
+    {
+        std::fflush(stderr);
+        const int file = ::open(QFile::encodeName(path), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(file, STDERR_FILENO);
+        close(file);
+    }
+    ~StandardError()
+    {
+        std::fflush(stderr);
+        dup2(m_saved, STDERR_FILENO);
+        close(m_saved);
+    }
+    StandardError(const StandardError &) = delete;
+    StandardError &operator=(const StandardError &) = delete;
+
+    QString text() const { return QString::fromUtf8(readFile(m_path)); }
+
+private:
+    const QString m_path;
+    const int m_saved = dup(STDERR_FILENO);
+};
+
+TEST_F(Profile, KeepsWholeLinesWhenALogCannotBeWrittenAndSaysSoOnce)
+{
+    const StandardError errors(scratchPath("stderr"));
+    const QString log = zeb::profile::path("logs/vireo.log");
+    // Long enough that what is said on the standard error fits under the limit too.
+    zeb::profile::appendLog("vireo.log", QByteArray(4096, 'b'));
+    const QByteArray before = readFile(log);
+    {
+        const FileSizeLimit full(QFileInfo(log).size() + 10); // Room for part of a line.
+        for (int i = 0; i < 3; ++i)
+            zeb::profile::appendLog("vireo.log", "a line longer than the room that is left");
+    }
+    EXPECT_EQ(readFile(log), before);
+    EXPECT_EQ(errors.text().count("cannot write " + log), 1) << errors.text().toStdString();
+
+    QFile half(log);
+    ASSERT_TRUE(half.open(QIODevice::Append) && half.write("half, from a writer that ended") > 0);
+    half.close();
+    zeb::profile::appendLog("vireo.log", "after");
+    EXPECT_EQ(readFile(log), before + "half, from a writer that ended\nafter\n");
+
+    // A link in the logs is neither followed nor rotated, however large what it points to.
+    const QString small = writeFile("small", "mine\n");
+    const QString large = writeFile("large", QByteArray(8 << 20, 'x'));
+    for (const auto &[name, target] : {std::pair{"vireo.log", small}, {"events.jsonl", large}}) {
+        SCOPED_TRACE(name);
+        const QString link = zeb::profile::path("logs/") + name;
+        QFile::remove(link);
+        ASSERT_TRUE(QFile::link(target, link));
+        const int said = int(errors.text().count("cannot write " + link));
+        for (int i = 0; i < 3; ++i)
+            zeb::profile::appendLog(name, "through the link");
+        EXPECT_EQ(QFileInfo(link).symLinkTarget(), target);
+        EXPECT_FALSE(QFileInfo::exists(link + ".1"));
+        // Once again for a log that has worked since.
+        EXPECT_EQ(errors.text().count("cannot write " + link), said + 1);
+    }
+    EXPECT_EQ(readFile(small), "mine\n");
+    EXPECT_EQ(QFileInfo(large).size(), 8 << 20);
+}
+
+TEST_F(Profile, KeepsEveryLineOfTwoWritersAndRotatesOnlyFullParts)
+{
+    // 30 MiB in all, a little less than the four parts of a log can keep.
+    constexpr int kLines = 300;
+    constexpr int kLength = 50 * 1024;
+    constexpr qint64 kPart = 8 * 1024 * 1024;
+    QProcess writers[2];
+    for (int writer = 0; writer < 2; ++writer)
+        writers[writer].start(LOG_WRITER,
+                              {zeb::profile::path(), "shell.jsonl", QString::number(writer),
+                               QString::number(kLines), QString::number(kLength)});
+    for (QProcess &writer : writers) {
+        ASSERT_TRUE(writer.waitForFinished(120'000));
+        EXPECT_EQ(writer.exitCode(), 0) << writer.readAllStandardError().toStdString();
+    }
+
+    const QStringList parts = QDir(zeb::profile::path("logs")).entryList({"shell.jsonl*"});
+    EXPECT_EQ(parts,
+              (QStringList{"shell.jsonl", "shell.jsonl.1", "shell.jsonl.2", "shell.jsonl.3"}));
+    QSet<QByteArray> seen;
+    for (const QString &part : parts) {
+        SCOPED_TRACE(part.toStdString());
+        const QString path = zeb::profile::path("logs/" + part);
+        EXPECT_LE(QFileInfo(path).size(), kPart);
+        if (part != "shell.jsonl") {
+            EXPECT_GT(QFileInfo(path).size(), kPart - kLength - 1);
+        }
+        for (const QByteArray &line : linesOf(path)) {
+            EXPECT_EQ(line.size(), kLength);
+            EXPECT_TRUE(line.endsWith('x'));
+            seen.insert(line.left(line.indexOf(' ', 2)));
+        }
+    }
+    EXPECT_EQ(seen.size(), 2 * kLines);
 }
 
 TEST_F(Profile, PluginsAreInstalledOnDemandAndOnlyByPlainNames)

@@ -149,6 +149,62 @@ TEST_F(Program, ReportsWhatItCannotLoadOrStart)
     expectRefusal({}, "cannot start the local services");
 }
 
+TEST_F(Program, LetsOneShellAtATimeUseAProfile)
+{
+    server.on("GET /editor", html());
+    const auto waitUntilLoaded = [&](int earlier) {
+        return waitFor([&] { return shellCalls("registerPagePlugin").size() > earlier; });
+    };
+    start({kAddress});
+    ASSERT_TRUE(hasRequested("GET /editor"));
+
+    QProcess second;
+    second.setProcessEnvironment(environment);
+    second.start(zeb::dirs::frameworks("vireo"), {"--profile", zeb::profile::path()});
+    EXPECT_TRUE(waitFor([&] { return second.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(second.exitCode(), 4);
+    const QString said = second.readAllStandardError();
+    EXPECT_THAT(said.toStdString(), HasSubstr("is in use by another shell (process "));
+    EXPECT_EQ(said.count('\n'), 1);
+    expectCleanEndOn(SIGTERM);
+
+    // One that was killed lets go of it all the same.
+    start({});
+    ASSERT_TRUE(waitUntilLoaded(int(shellCalls("registerPagePlugin").size())));
+    kill(pid_t(shell.processId()), SIGKILL);
+    EXPECT_EQ(exitCode(), -1);
+    const int loaded = int(shellCalls("registerPagePlugin").size());
+    start({});
+    EXPECT_TRUE(waitUntilLoaded(loaded));
+    expectCleanEndOn(SIGTERM);
+}
+
+TEST_F(Program, GoesOnWhenItsLogReachesTheFileSizeLimit)
+{
+    constexpr int kLimit = 1 << 20;
+    const QString log = zeb::profile::path("logs/vireo.log");
+    // Full to the limit: a write then ends the process, unless it ignores the signal.
+    const QByteArray before = QByteArray(kLimit - 1, 'x') + '\n';
+    QFile file(log);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(before) == before.size());
+    file.close();
+
+    server.on("GET /editor", html());
+    shell.setProcessEnvironment(environment);
+    shell.start("prlimit", {"--fsize=" + QString::number(kLimit), zeb::dirs::frameworks("vireo"),
+                            "--profile", zeb::profile::path(), kAddress});
+    ASSERT_TRUE(shell.waitForStarted());
+    ASSERT_TRUE(hasRequested("GET /editor"));
+    shell.setReadChannel(QProcess::StandardError);
+    EXPECT_TRUE(waitFor([&] {
+        return shell.state() != QProcess::Running || shell.peek(1 << 16).contains("cannot write");
+    })) << shell.state();
+    EXPECT_EQ(shell.state(), QProcess::Running);
+    expectCleanEndOn(SIGTERM);
+    EXPECT_TRUE(readFile(log).startsWith(before));
+    EXPECT_TRUE(readFile(log).endsWith('\n'));
+}
+
 TEST_F(Program, StartsAndStopsTheLocalServices)
 {
     QFile::remove(zeb::profile::path("domains.ini"));
