@@ -757,6 +757,68 @@ TEST_F(Transfers, FailWhatIsNotTheWholeFileAndDecodeTheRest)
     }
 }
 
+QByteArray rawReply(const QByteArray &headers, const QByteArray &body)
+{
+    return "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\n" + headers + "\r\n" + body;
+}
+
+// Fields that repeat count as one list, and an answer whose end or encoding can be read two ways is
+// no file. Trailers come after the body and say nothing of it.
+TEST_F(Transfers, ReadTheFramingOfAnAnswerOneWayOrRefuseIt)
+{
+    openView();
+    const QByteArray plan = longPlan();
+    const QByteArray gzip = gzipped(plan);
+    const QByteArray tooLong = "Content-Length: 99999999999999999999999\r\n";
+    const struct
+    {
+        const char *name;
+        QByteArray reply;
+    } failures[] = {
+        {"two lengths", rawReply("Content-Length: 10\r\nContent-Length: 5\r\n", "0123456789")},
+        {"two lengths in one field", rawReply("Content-Length: 10, 5\r\n", "0123456789")},
+        {"a length too large to read", rawReply(tooLong, QByteArray(100, 'n'))},
+        {"a length that is no number", rawReply("Content-Length: 0x10\r\n", QByteArray(16, 'n'))},
+        {"gzip twice, on two lines",
+         rawReply("Content-Encoding: gzip\r\nContent-Encoding: gzip\r\n", gzipped(gzip))},
+        {"a transfer coding before chunked",
+         rawReply("Transfer-Encoding: gzip, chunked\r\n",
+                  QByteArray::number(gzip.size(), 16) + "\r\n" + gzip + "\r\n0\r\n\r\n")},
+        {"a transfer coding alone", rawReply("Transfer-Encoding: gzip\r\n", gzip)},
+    };
+    const struct
+    {
+        const char *name;
+        QByteArray reply;
+        QByteArray file;
+    } successes[] = {
+        {"the same length twice", rawReply("Content-Length: 5\r\nContent-Length: 5\r\n", "plain"),
+         "plain"},
+        {"identity, then gzip on another line",
+         rawReply("Content-Encoding: identity\r\nContent-Encoding: gzip\r\n", gzip), plan},
+        {"an encoding in a trailer",
+         rawReply("Transfer-Encoding: chunked\r\nTrailer: Content-Encoding\r\n",
+                  "5\r\nplain\r\n0\r\nContent-Encoding: gzip\r\n\r\n"),
+         "plain"},
+    };
+    for (const Kind kind : {Kind::Export, Kind::Download}) {
+        RawServer raw;
+        for (const auto &[name, reply] : failures) {
+            SCOPED_TRACE(testing::Message() << nameOf(kind) << ", " << name);
+            writeFile("my plan.png", "old");
+            raw.answer({{reply}});
+            EXPECT_EQ(transfer(kind, raw.url("/plan.png"))["result"], "failed");
+            expectOnlyTheOldFile();
+        }
+        for (const auto &[name, reply, file] : successes) {
+            SCOPED_TRACE(testing::Message() << nameOf(kind) << ", " << name);
+            raw.answer({{reply}});
+            EXPECT_EQ(transfer(kind, raw.url("/plan.png"))["result"], "ok");
+            EXPECT_TRUE(readFile(target) == file);
+        }
+    }
+}
+
 // A power cut after the rename must not find the new name on an empty file.
 TEST_F(Transfers, PutTheirFileOnTheDiskBeforeTheyNameIt)
 {

@@ -54,6 +54,25 @@ TEST_F(SafeJsApi, FailsAnEndlessReplyAndClosesItsConnection)
     }
 }
 
+// A small body that unpacks to much is stopped at the limit as it is decoded, not once it is held.
+TEST_F(SafeJsApi, FailsAPackedReplyAtItsLimitWithoutHoldingWhatItUnpacksTo)
+{
+    constexpr double kMostGrowthMiB = 96;
+    openSafePage();
+    server.on("* /packed", gzipBomb(scratchPath(), 512 << 20));
+    const double before = peakMemoryMiB();
+    for (const char *method : {"httpGet", "httpPost"}) {
+        SCOPED_TRACE(method);
+        const QJsonValue answer = replyTo(method, {{"url", server.url("/packed")}})["result"];
+        EXPECT_EQ(answer["error_code"], "network_error");
+        EXPECT_EQ(answer["network_error_code"], QNetworkReply::UnknownContentError);
+        EXPECT_EQ(answer["data"], "");
+    }
+    EXPECT_LT(peakMemoryMiB() - before, kMostGrowthMiB);
+    server.on("GET /api", json("[1]"));
+    EXPECT_EQ(replyTo("httpGet", {{"url", server.url("/api")}})["result"]["data"], parsed("[1]"));
+}
+
 // Control characters take six times their length in a message, once quoted.
 TEST_F(SafeJsApi, RejectsACallWhoseAnswerTheChannelCannotCarry)
 {
