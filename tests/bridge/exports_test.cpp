@@ -2,6 +2,7 @@
 #include "tests/support/filesizelimit.h"
 #include "tests/support/flockfailure.h"
 #include "tests/support/rawserver.h"
+#include "tests/support/slowresolver.h"
 #include "tests/support/synctrace.h"
 
 #include <zeb/dirs.h>
@@ -817,6 +818,37 @@ TEST_F(Transfers, ReadTheFramingOfAnAnswerOneWayOrRefuseIt)
             EXPECT_TRUE(readFile(target) == file);
         }
     }
+}
+
+// A cancel or a closed tab ends a transfer at once, though its server's name is still resolving.
+TEST_F(Transfers, EndWithoutWaitingForANameToResolve)
+{
+    const QString url = "http://plans.slow.test/plan.png";
+    for (const Kind kind : {Kind::Export, Kind::Download}) {
+        SCOPED_TRACE(nameOf(kind));
+        openView();
+        const int lookups = heldLookups();
+        if (kind == Kind::Export) {
+            QJsonObject args = exportArgs(target);
+            args["url"] = url;
+            editor.start("downloadOptimized", args);
+        } else {
+            chooseInFileDialog(target);
+            editor.start("download", {{"url", url}, {"showDialog", true}, {"filename", "a.png"}});
+        }
+        ASSERT_TRUE(waitFor([&] { return heldLookups() > lookups; }));
+        if (kind == Kind::Export) {
+            EXPECT_EQ(callWithCallback("cancelDownloadTask", {})["result"], "canceled");
+        }
+        delete view;
+        view = nullptr;
+        EXPECT_EQ(endedLookups(), 0) << "a lookup was waited for";
+        EXPECT_EQ(readFile(target), "old");
+    }
+    releaseSlowNames();
+    EXPECT_TRUE(waitFor([] { return heldLookups() == 0; }));
+    openView();
+    EXPECT_EQ(transfer(Kind::Export, server.url("/plan.png"))["result"], "ok");
 }
 
 // A power cut after the rename must not find the new name on an empty file.
