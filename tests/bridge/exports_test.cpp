@@ -851,6 +851,38 @@ TEST_F(Transfers, EndWithoutWaitingForANameToResolve)
     EXPECT_EQ(transfer(Kind::Export, server.url("/plan.png"))["result"], "ok");
 }
 
+// A byte now and then keeps a transfer from stalling, but not alive: below 1 KiB a second for a
+// minute it fails, and the page may export again.
+TEST_F(Transfers, GiveUpOnATrickle)
+{
+    constexpr std::chrono::seconds kMoreThanAMinute(90);
+    openView();
+    RawServer exported;
+    RawServer downloaded;
+    for (RawServer *raw : {&exported, &downloaded})
+        raw->trickle("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n", 500);
+    QJsonObject args = exportArgs(target);
+    args["url"] = exported.url("/plan.png");
+    editor.start("downloadOptimized", args);
+    chooseInFileDialog(scratchPath("other.png"));
+    editor.listen("saved");
+    editor.start("download", {{"url", downloaded.url("/plan.png")},
+                              {"showDialog", true},
+                              {"filename", "other.png"},
+                              {"callback", "saved"}});
+
+    ASSERT_TRUE(waitFor(
+        [&] { return !editor.received("done").isEmpty() && !editor.received("saved").isEmpty(); },
+        kMoreThanAMinute));
+    EXPECT_EQ(editor.received("done")[0],
+              failedBecause("network error: less than 1 KiB a second has arrived for 60 seconds"));
+    const QJsonValue download = editor.received("saved")[0];
+    EXPECT_EQ(download["result"], "failed");
+    EXPECT_THAT(download["reason"].toString().toStdString(), testing::HasSubstr("less than"));
+    expectOnlyTheOldFile();
+    EXPECT_EQ(exportTo(target)["result"], "ok") << "another export may start";
+}
+
 // A power cut after the rename must not find the new name on an empty file.
 TEST_F(Transfers, PutTheirFileOnTheDiskBeforeTheyNameIt)
 {

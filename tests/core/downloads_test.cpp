@@ -1,4 +1,5 @@
 #include "tests/support/filesizelimit.h"
+#include "tests/support/rawserver.h"
 #include "tests/support/suitetest.h"
 
 #include "core/services/downloads.h"
@@ -148,6 +149,23 @@ TEST_F(DownloadTask, SaysWhenItTimedOutOrTheDiskIsFull)
     EXPECT_THAT(full->description.toStdString(), testing::HasSubstr("disk is full"));
     EXPECT_EQ(readFile(target), "old");
     EXPECT_EQ(filesBeside(target), QStringList{"plan.png"});
+}
+
+// Over its time-out a transfer must move 1 KiB a second on average, though any byte keeps it from
+// stalling.
+TEST_F(DownloadTask, FailsATrickleThatNeverStalls)
+{
+    RawServer trickling;
+    trickling.trickle("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n", 100);
+    for (const QString &savePath : {QString(), scratchPath("plan.png")}) {
+        SCOPED_TRACE(qPrintable(savePath));
+        const std::optional<KDownloadErrorInfo> failure =
+            run(trickling.url("/plan.png"), savePath, 1000);
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->errorCode, QNetworkReply::TimeoutError);
+        EXPECT_THAT(failure->description.toStdString(), testing::HasSubstr("less than 1024 bytes"));
+    }
+    EXPECT_EQ(filesBeside(scratchPath("plan.png")), QStringList());
 }
 
 TEST_F(DownloadTask, UnpacksASmallBodyWithoutHoldingWhatItUnpacksTo)
