@@ -49,14 +49,18 @@ QByteArrayList listMembers(const QByteArray &value)
     return members;
 }
 
+bool isDigits(const QByteArray &text)
+{
+    return !text.isEmpty()
+           && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 /// Empty when the length is clear: stated nowhere, or as one number however often it is repeated.
 QString lengthProblem(const QByteArrayList &values)
 {
     QByteArray length;
     for (const QByteArray &value : values) {
-        if (value.isEmpty() || !std::all_of(value.begin(), value.end(), [](char c) {
-                return c >= '0' && c <= '9';
-            }))
+        if (!isDigits(value))
             return "the answer's length is not a number";
         bool isNumber = false;
         value.toLongLong(&isNumber);
