@@ -17,6 +17,7 @@ namespace {
 
 constexpr int kStallTimeoutMs = 60000;
 constexpr char kStalled[] = "network error: nothing has arrived for 60 seconds";
+constexpr char kTooSlow[] = "network error: less than 1 KiB a second has arrived for 60 seconds";
 /// Of names taken by others while the export is being moved into place.
 constexpr int kMaxNameRetries = 100;
 
@@ -187,7 +188,7 @@ void KVireoSketcheryAPI::onFinished()
     if (m_export.writeFailed)
         replyDownloadResult(failedAnswer(kWriteFailed));
     else if (transfer.error() == QNetworkReply::TimeoutError)
-        replyDownloadResult(failedAnswer(kStalled));
+        replyDownloadResult(failedAnswer(transfer.isTooSlow() ? kTooSlow : kStalled));
     else if (transfer.error() != QNetworkReply::NoError || !isWholeFile(transfer.httpStatus()))
         onError(transfer.error());
     else

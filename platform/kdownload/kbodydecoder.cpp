@@ -1,5 +1,7 @@
 #include "kdownload/kbodydecoder.h"
 
+#include <QByteArrayList>
+
 #define ZLIB_CONST
 #include <zlib.h>
 
@@ -20,19 +22,28 @@ bool startsLikeZlib(const QByteArray &data)
            && ((uchar(data[0]) << 8) | uchar(data[1])) % 31 == 0;
 }
 
-/// "identity", or nothing at all.
-bool namesNoEncoding(const QByteArray &encoding)
+/// The codings that a field, or the fields of that name combined, list, without "identity", which
+/// stands for none.
+QByteArrayList codingsOf(const QByteArray &encoding)
 {
-    const QByteArray name = encoding.trimmed().toLower();
-    return name.isEmpty() || name == "identity";
+    QByteArrayList codings;
+    for (const QByteArray &member : encoding.split(',')) {
+        const QByteArray name = member.trimmed().toLower();
+        if (!name.isEmpty() && name != "identity")
+            codings << name;
+    }
+    return codings;
 }
 
 } // namespace
 
-KBodyDecoder::KBodyDecoder(const QByteArray &encoding)
+KBodyDecoder::KBodyDecoder(const QByteArray &encoding, qint64 maxDecodedSize)
+    : m_maxDecodedSize(maxDecodedSize)
 {
-    const QByteArray name = encoding.trimmed().toLower();
-    m_format = namesNoEncoding(name)                ? Identity
+    const QByteArrayList codings = codingsOf(encoding);
+    const QByteArray name = codings.value(0);
+    m_format = codings.isEmpty()                    ? Identity
+               : codings.size() > 1                 ? Unknown
                : name == "gzip" || name == "x-gzip" ? Gzip
                : name == "deflate"                  ? Deflate
                                                     : Unknown;
@@ -51,7 +62,7 @@ bool KBodyDecoder::decode(const QByteArray &encoded, const Sink &sink)
     if (m_state == Failed || encoded.isEmpty())
         return m_state != Failed;
     if (m_format == Identity) {
-        if (!sink(encoded))
+        if (!handOn(encoded, sink))
             m_state = Failed;
         return m_state != Failed;
     }
@@ -99,7 +110,7 @@ bool KBodyDecoder::inflateInto(const QByteArray &encoded, const Sink &sink)
         if (status != Z_OK && status != Z_STREAM_END)
             return false;
         const int produced = piece.size() - int(stream.avail_out);
-        if (produced > 0 && !sink(piece.left(produced)))
+        if (produced > 0 && !handOn(piece.left(produced), sink))
             return false;
         if (status == Z_STREAM_END) {
             m_state = Ended;
@@ -108,4 +119,14 @@ bool KBodyDecoder::inflateInto(const QByteArray &encoded, const Sink &sink)
         if (stream.avail_in == 0 && stream.avail_out > 0)
             return true;
     }
+}
+
+bool KBodyDecoder::handOn(const QByteArray &decoded, const Sink &sink)
+{
+    m_decodedSize += decoded.size();
+    if (m_maxDecodedSize > 0 && m_decodedSize > m_maxDecodedSize) {
+        m_tooLarge = true;
+        return false;
+    }
+    return sink(decoded);
 }

@@ -38,6 +38,7 @@ KHttpRequest KDownloadParams::toHttpRequest() const
     request.redirects =
         has("Cookie") ? KHttpRequest::Redirects::SameOrigin : KHttpRequest::Redirects::NoLessSafe;
     request.stallTimeoutMs = m_timeout;
+    request.maxBodySize = m_savePath.isEmpty() ? m_maxBodySize : 0;
     return request;
 }
 

@@ -14,6 +14,9 @@ bool isSafeHeaderText(const QString &text);
 class KDownloadParams
 {
 public:
+    /// Of a body kept in memory, unless the caller names another limit.
+    static constexpr qint64 kDefaultMaxBodySize = 16 << 20;
+
     enum Operation { Post = 3, Put = 4, Get = 5 };
     enum Priority { Low = 0, Normal = 1, High = 2 };
 
@@ -27,6 +30,9 @@ public:
     void setUploadData(const QByteArray &data) { m_uploadData = data; }
     /// How long the transfer may go without progress.
     void setTimeout(int milliseconds) { m_timeout = milliseconds; }
+    /// The most that a body kept in memory may come to once decoded; beyond it the download
+    /// fails. A download with a save path keeps no body in memory and has no limit.
+    void setMaxBodySize(qint64 bytes) { m_maxBodySize = bytes; }
 
     QString url() const { return m_url; }
     QString savePath() const { return m_savePath; }
@@ -34,6 +40,7 @@ public:
     QMap<QString, QString> headers() const { return m_headers; }
     QByteArray uploadData() const { return m_uploadData; }
     int timeout() const { return m_timeout; }
+    qint64 maxBodySize() const { return m_maxBodySize; }
 
     /// Without the headers that are not safe.
     QNetworkRequest toRequest() const;
@@ -48,4 +55,5 @@ private:
     QMap<QString, QString> m_headers;
     QByteArray m_uploadData;
     int m_timeout = 60000;
+    qint64 m_maxBodySize = kDefaultMaxBodySize;
 };

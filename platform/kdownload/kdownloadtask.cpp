@@ -323,6 +323,8 @@ void KDownloadTask::finish()
     const int status = transfer.httpStatus();
     if (!m_writeError.isEmpty())
         fail(kWriteFailed, m_writeError);
+    else if (transfer.isBodyTooLarge())
+        fail(transfer.error(), transfer.errorString(), QByteArray());
     else if (transfer.error() != QNetworkReply::NoError)
         fail(transfer.error(), transfer.errorString());
     else if (status >= 400)
@@ -343,10 +345,12 @@ bool KDownloadTask::commitFile()
     return !m_partialFile || m_partialFile->commit();
 }
 
-void KDownloadTask::fail(int errorCode, const QString &description)
+void KDownloadTask::fail(int errorCode, const QString &description, std::optional<QByteArray> data)
 {
     if (m_partialFile)
         m_partialFile->discard();
+    if (data)
+        m_data = *data;
     emit onError(m_id, {errorCode, httpStatus(), description, m_params.url()});
 }
 

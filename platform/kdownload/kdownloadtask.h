@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <optional>
 
 class KHttpTransfer;
 class QNetworkReply;
@@ -43,6 +44,7 @@ public:
     void run();
 
     /// The body of a download without a save path, or the first 64 KiB of the body of a refusal.
+    /// Nothing of a body that was larger than its limit.
     QByteArray getData() const { return m_data; }
 
 signals:
@@ -56,7 +58,9 @@ private:
     bool take(const QByteArray &piece);
     void finish();
     bool commitFile();
-    void fail(int errorCode, const QString &description);
+    /// With `data`, that stands for the body from then on.
+    void fail(int errorCode, const QString &description,
+              std::optional<QByteArray> data = std::nullopt);
     void failLater(int errorCode, const QString &description);
     int httpStatus() const;
     bool isSuccessStatus() const;

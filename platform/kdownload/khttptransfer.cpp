@@ -9,6 +9,8 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+
 namespace {
 
 // Large reads keep a long body quick; each is written out before the next one is taken.
@@ -16,6 +18,9 @@ constexpr long kReceiveBufferSize = 1 << 20;
 /// Curl hands the body on in pieces of 16 KiB; the sink gets them gathered, in fewer writes.
 constexpr int kGatheredSize = 1 << 20;
 constexpr int kMaxRedirects = 50;
+/// The only transfer coding that a transfer decodes, and the only one it may meet, as it offers no
+/// other.
+constexpr char kChunked[] = "chunked";
 
 bool isHttp(const QUrl &url)
 {
@@ -26,6 +31,50 @@ bool isHttp(const QUrl &url)
 bool isRedirectStatus(int status)
 {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+bool isFieldName(const QByteArray &name, const char *wanted)
+{
+    return name.compare(wanted, Qt::CaseInsensitive) == 0;
+}
+
+/// The members of a field's list, trimmed, the empty ones left out.
+QByteArrayList listMembers(const QByteArray &value)
+{
+    QByteArrayList members;
+    for (const QByteArray &member : value.split(',')) {
+        if (const QByteArray trimmed = member.trimmed(); !trimmed.isEmpty())
+            members << trimmed;
+    }
+    return members;
+}
+
+bool isDigits(const QByteArray &text)
+{
+    return !text.isEmpty()
+           && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+/// Empty when the length is clear: stated nowhere, or as one number however often it is repeated.
+QString lengthProblem(const QByteArrayList &values)
+{
+    QByteArray length;
+    for (const QByteArray &value : values) {
+        if (!isDigits(value))
+            return "the answer's length is not a number";
+        bool isNumber = false;
+        value.toLongLong(&isNumber);
+        if (!isNumber)
+            return "the answer's length is too large to read";
+        // Leading zeros do not make another number.
+        QByteArray number = value;
+        while (number.size() > 1 && number.startsWith('0'))
+            number.remove(0, 1);
+        if (!length.isEmpty() && number != length)
+            return "the answer states two lengths";
+        length = number;
+    }
+    return {};
 }
 
 bool isSameOrigin(const QUrl &a, const QUrl &b)
@@ -110,6 +159,9 @@ public:
     {
         CURL *easy = m_easy;
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        // Its resolver thread is left to end on its own, instead of being waited for when the
+        // transfer ends while a name resolves.
+        curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
         curl_easy_setopt(easy, CURLOPT_PROXY, ""); // No proxy from the environment.
         curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L); // Followed by the rules of the request.
@@ -128,16 +180,24 @@ public:
         curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
         curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
 
+        setHeaders(request.headers);
+        send(request.url, request.method, request.body);
+    }
+
+    /// For the requests that follow.
+    void setHeaders(const QList<QPair<QByteArray, QByteArray>> &headers)
+    {
+        curl_slist *list = nullptr;
         bool hasUserAgent = false;
-        for (const auto &[name, value] : request.headers) {
-            hasUserAgent = hasUserAgent || name.compare("User-Agent", Qt::CaseInsensitive) == 0;
-            m_headers = curl_slist_append(m_headers, (name + ": " + value).constData());
+        for (const auto &[name, value] : headers) {
+            hasUserAgent = hasUserAgent || isFieldName(name, "User-Agent");
+            list = curl_slist_append(list, (name + ": " + value).constData());
         }
         if (!hasUserAgent)
-            m_headers = curl_slist_append(m_headers, "User-Agent: Mozilla/5.0");
-        m_headers = curl_slist_append(m_headers, "Expect:"); // The body goes out at once.
-        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, m_headers);
-        send(request.url, request.method, request.body);
+            list = curl_slist_append(list, "User-Agent: Mozilla/5.0");
+        list = curl_slist_append(list, "Expect:"); // The body goes out at once.
+        curl_easy_setopt(m_easy, CURLOPT_HTTPHEADER, list);
+        curl_slist_free_all(std::exchange(m_headers, list));
     }
 
     /// The same request again, or another method without a body, to `url`.
@@ -194,8 +254,8 @@ private:
 
     static size_t onHeader(char *data, size_t size, size_t count, void *self)
     {
-        static_cast<Curl *>(self)->m_owner.takeHeader(QByteArray(data, int(size * count)));
-        return size * count;
+        const QByteArray line = QByteArray::fromRawData(data, int(size * count));
+        return static_cast<Curl *>(self)->m_owner.takeHeader(line) ? size * count : 0;
     }
 
     static size_t onData(char *data, size_t size, size_t count, void *self)
@@ -329,77 +389,185 @@ void KHttpTransfer::start()
         });
         m_sinceProgress.start();
         m_stall->start(m_request.stallTimeoutMs);
+        // Started by the first byte, as waiting for it is what the stall time-out bounds.
+        m_pace = new QTimer(this);
+        m_pace->setSingleShot(true);
+        connect(m_pace, &QTimer::timeout, this, &KHttpTransfer::checkPace);
     }
     m_curl->begin(m_request);
 }
 
 QByteArray KHttpTransfer::header(const QByteArray &name) const
 {
+    QByteArrayList values;
     for (const auto &[key, value] : m_headers) {
         if (key.compare(name, Qt::CaseInsensitive) == 0)
-            return value;
+            values << value;
     }
-    return {};
+    return values.join(", ");
 }
 
-void KHttpTransfer::takeHeader(const QByteArray &line)
+qint64 KHttpTransfer::bodyLimit() const
 {
-    progressed(-1);
-    const QByteArray text = line.trimmed();
-    if (text.startsWith("HTTP/")) { // A new answer: an interim one, or one after a redirect.
-        m_headers.clear();
-        const QList<QByteArray> parts = text.split(' ');
-        m_status = parts.value(1).toInt();
-        m_reason = parts.mid(2).join(' ');
-        return;
+    return m_status / 100 == 2 ? m_request.maxBodySize : 0;
+}
+
+bool KHttpTransfer::isBodyTooLarge() const
+{
+    return m_decoder && m_decoder->isTooLarge();
+}
+
+template<typename Step>
+bool KHttpTransfer::guarded(Step step)
+{
+    try {
+        return step();
+    } catch (...) {
+        m_sinkFailed = true;
+        m_sinkThrew = true;
+        return false;
     }
-    const int colon = text.indexOf(':');
-    if (colon > 0)
-        m_headers.append({text.left(colon).trimmed(), text.mid(colon + 1).trimmed()});
+}
+
+bool KHttpTransfer::takeHeader(const QByteArray &line)
+{
+    return guarded([&] {
+        progressed(-1);
+        m_moved += line.size();
+        startPace();
+        if (m_headersEnded)
+            return true; // A trailer, which says nothing of how the body was sent.
+        const QByteArray text = line.trimmed();
+        if (text.startsWith("HTTP/")) { // A new answer: an interim one, or one after a redirect.
+            m_headers.clear();
+            const QList<QByteArray> parts = text.split(' ');
+            m_status = parts.value(1).toInt();
+            m_reason = parts.mid(2).join(' ');
+            return true;
+        }
+        if (text.isEmpty()) {
+            if (m_status / 100 == 1)
+                return true; // An interim answer; the one that counts follows.
+            m_headersEnded = true;
+            m_decoder = std::make_unique<KBodyDecoder>(header("Content-Encoding"), bodyLimit());
+            return checkFraming();
+        }
+        const int colon = text.indexOf(':');
+        if (colon > 0)
+            m_headers.append({text.left(colon).trimmed(), text.mid(colon + 1).trimmed()});
+        return true;
+    });
+}
+
+bool KHttpTransfer::checkFraming()
+{
+    QByteArrayList lengths;
+    QByteArrayList locations;
+    for (const auto &[name, value] : std::as_const(m_headers)) {
+        if (isFieldName(name, "Content-Length"))
+            lengths << value.split(',');
+        else if (isFieldName(name, "Location") && !locations.contains(value))
+            locations << value;
+    }
+    for (QByteArray &length : lengths)
+        length = length.trimmed();
+    m_framingError = lengthProblem(lengths);
+
+    const QByteArrayList codings = listMembers(header("Transfer-Encoding"));
+    if (m_framingError.isEmpty()
+        && (codings.size() > 1 || (codings.size() == 1 && codings[0].toLower() != kChunked)))
+        m_framingError = "the answer has a transfer coding other than chunked: "
+                         + QString::fromLatin1(codings.join(", "));
+    if (m_framingError.isEmpty() && locations.size() > 1 && isRedirectStatus(m_status))
+        m_framingError = "the redirect names two addresses";
+    return m_framingError.isEmpty();
 }
 
 bool KHttpTransfer::take(const QByteArray &data)
 {
-    progressed(-1);
-    if (isRedirectStatus(m_status) && !header("Location").isEmpty())
-        return true; // Not the body that was asked for.
-    m_hasBody = true;
-    // One buffer for the whole body: a new one for each gathering would be new pages each time.
-    if (m_gathered.capacity() < kGatheredSize)
-        m_gathered.reserve(kGatheredSize);
-    m_gathered += data;
-    return m_gathered.size() < kGatheredSize || passOn();
+    return guarded([&] {
+        progressed(-1);
+        if (isRedirectStatus(m_status) && !header("Location").isEmpty())
+            return true; // Not the body that was asked for.
+        m_hasBody = true;
+        // One buffer for the whole body: a new one for each gathering would be new pages each
+        // time.
+        if (m_gathered.capacity() < kGatheredSize)
+            m_gathered.reserve(kGatheredSize);
+        m_gathered += data;
+        return m_gathered.size() < kGatheredSize || passOn();
+    });
 }
 
 bool KHttpTransfer::passOn()
 {
-    if (m_gathered.isEmpty())
-        return !m_sinkFailed && !(m_decoder && m_decoder->hasFailed());
-    if (!m_decoder)
-        m_decoder = std::make_unique<KBodyDecoder>(header("Content-Encoding"));
-    const bool decoded = m_decoder->decode(m_gathered, [this](const QByteArray &piece) {
-        m_sinkFailed = !m_sink(piece);
-        return !m_sinkFailed;
+    return guarded([this] {
+        if (m_gathered.isEmpty())
+            return !m_sinkFailed && !(m_decoder && m_decoder->hasFailed());
+        if (!m_decoder)
+            m_decoder = std::make_unique<KBodyDecoder>(header("Content-Encoding"), bodyLimit());
+        const bool decoded = m_decoder->decode(m_gathered, [this](const QByteArray &piece) {
+            m_sinkFailed = !m_sink(piece);
+            return !m_sinkFailed;
+        });
+        m_gathered.resize(0); // Keeps its buffer, as its capacity was reserved.
+        return decoded;
     });
-    m_gathered.resize(0); // Keeps its buffer, as its capacity was reserved.
-    return decoded;
 }
 
 void KHttpTransfer::progressed(qint64 bytes)
 {
     if (bytes >= 0 && bytes == m_progress)
         return;
-    if (bytes >= 0)
+    if (bytes >= 0) {
+        m_moved += bytes - qMax<qint64>(m_progress, 0);
         m_progress = bytes;
+        startPace();
+    }
     m_sinceProgress.start();
+}
+
+void KHttpTransfer::startPace()
+{
+    if (m_pace && m_movedAtPaceStart < 0 && m_moved > 0) {
+        m_movedAtPaceStart = 0;
+        m_pace->start(m_request.stallTimeoutMs);
+    }
+}
+
+void KHttpTransfer::checkPace()
+{
+    const qint64 least = kMinBytesPerSecond * m_request.stallTimeoutMs / 1000;
+    if (m_moved - m_movedAtPaceStart >= least) {
+        m_movedAtPaceStart = m_moved;
+        m_pace->start(m_request.stallTimeoutMs);
+        return;
+    }
+    m_tooSlow = true;
+    fail(QNetworkReply::TimeoutError,
+         QString("the transfer timed out: less than %1 bytes a second came for %2 s")
+             .arg(QString::number(kMinBytesPerSecond),
+                  QString::number(m_request.stallTimeoutMs / 1000.0)));
 }
 
 void KHttpTransfer::done(int curlCode)
 {
     const auto code = CURLcode(curlCode);
+    if (!m_framingError.isEmpty()) {
+        fail(QNetworkReply::ProtocolFailure, m_framingError);
+        return;
+    }
     passOn();
     if (m_sinkFailed) {
-        fail(QNetworkReply::UnknownContentError, "the body could not be kept");
+        fail(QNetworkReply::UnknownContentError, m_sinkThrew
+                                                     ? "the body could not be kept: out of memory"
+                                                     : "the body could not be kept");
+        return;
+    }
+    if (isBodyTooLarge()) {
+        fail(QNetworkReply::UnknownContentError,
+             QString("the body is larger than the %1 bytes that this request may hold")
+                 .arg(QString::number(m_request.maxBodySize)));
         return;
     }
     if (m_decoder && m_decoder->hasFailed()) {
@@ -417,7 +585,7 @@ void KHttpTransfer::done(int curlCode)
     // An answer that has no body may still name an encoding.
     const bool expectsBody = m_request.method != "HEAD" && m_status != 204 && m_status != 304;
     if (!m_decoder)
-        m_decoder = std::make_unique<KBodyDecoder>(header("Content-Encoding"));
+        m_decoder = std::make_unique<KBodyDecoder>(header("Content-Encoding"), bodyLimit());
     if (expectsBody && !m_decoder->isComplete()) {
         fail(QNetworkReply::ProtocolFailure,
              m_hasBody ? "the body ended before its encoding did" : "the encoded body is empty");
@@ -452,9 +620,22 @@ void KHttpTransfer::followRedirect()
         m_request.method = "GET";
         m_request.body.clear();
     }
+    if (!m_crossedOrigin && !isSameOrigin(m_url, next)) {
+        // What the caller meant for its origin, credentials above all, stays behind for good.
+        m_crossedOrigin = true;
+        QList<QPair<QByteArray, QByteArray>> kept;
+        for (const auto &header : std::as_const(m_request.headers)) {
+            if (isFieldName(header.first, "Accept-Encoding"))
+                kept << header;
+        }
+        m_request.headers = kept;
+        m_curl->setHeaders(m_request.headers);
+    }
     m_url = next;
     m_status = 0;
+    m_progress = -1;
     m_headers.clear();
+    m_headersEnded = false;
     m_decoder.reset();
     m_gathered.clear();
     m_hasBody = false;
@@ -476,6 +657,8 @@ void KHttpTransfer::end()
         m_curl->stop();
     if (m_stall)
         m_stall->stop();
+    if (m_pace)
+        m_pace->stop();
     // From the event loop, so that the receiver may delete the transfer.
     QTimer::singleShot(0, this, [this] { emit finished(); });
 }

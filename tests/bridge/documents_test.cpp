@@ -133,6 +133,21 @@ TEST_F(Documents, PassesOnWhatTheServiceAnswers)
     }
 }
 
+// A small list that unpacks to much fails as it passes the limit, and the shell goes on.
+TEST_F(Documents, AFileListLargerThanItsLimitFailsAsItArrives)
+{
+    constexpr double kMostGrowthMiB = 96;
+    openEditor();
+    server.on(kListRoute, gzipBomb(scratchPath(), 512 << 20));
+    const double before = peakMemoryMiB();
+    const QJsonValue answer = editor.call("getFiles", {});
+    EXPECT_EQ(answer["result"], "failed");
+    EXPECT_THAT(answer["reason"].toString().toStdString(), testing::HasSubstr("larger than"));
+    EXPECT_LT(peakMemoryMiB() - before, kMostGrowthMiB);
+    server.on(kListRoute, json(R"({"files": [{"id": 7}]})"));
+    EXPECT_EQ(editor.call("getFiles", {})["files"], parsed(R"([{"id": 7}])"));
+}
+
 TEST_F(Documents, RefusesANameThatWouldArriveAsAnother)
 {
     openEditor();

@@ -2,6 +2,7 @@
 #include "tests/support/filesizelimit.h"
 #include "tests/support/flockfailure.h"
 #include "tests/support/rawserver.h"
+#include "tests/support/slowresolver.h"
 #include "tests/support/synctrace.h"
 
 #include <zeb/dirs.h>
@@ -755,6 +756,131 @@ TEST_F(Transfers, FailWhatIsNotTheWholeFileAndDecodeTheRest)
             EXPECT_TRUE(readFile(target) == plan);
         }
     }
+}
+
+QByteArray rawReply(const QByteArray &headers, const QByteArray &body)
+{
+    return "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\n" + headers + "\r\n" + body;
+}
+
+// Fields that repeat count as one list, and an answer whose end or encoding can be read two ways is
+// no file. Trailers come after the body and say nothing of it.
+TEST_F(Transfers, ReadTheFramingOfAnAnswerOneWayOrRefuseIt)
+{
+    openView();
+    const QByteArray plan = longPlan();
+    const QByteArray gzip = gzipped(plan);
+    const QByteArray tooLong = "Content-Length: 99999999999999999999999\r\n";
+    const struct
+    {
+        const char *name;
+        QByteArray reply;
+    } failures[] = {
+        {"two lengths", rawReply("Content-Length: 10\r\nContent-Length: 5\r\n", "0123456789")},
+        {"two lengths in one field", rawReply("Content-Length: 10, 5\r\n", "0123456789")},
+        {"a length too large to read", rawReply(tooLong, QByteArray(100, 'n'))},
+        {"a length that is no number", rawReply("Content-Length: 0x10\r\n", QByteArray(16, 'n'))},
+        {"gzip twice, on two lines",
+         rawReply("Content-Encoding: gzip\r\nContent-Encoding: gzip\r\n", gzipped(gzip))},
+        {"a transfer coding before chunked",
+         rawReply("Transfer-Encoding: gzip, chunked\r\n",
+                  QByteArray::number(gzip.size(), 16) + "\r\n" + gzip + "\r\n0\r\n\r\n")},
+        {"a transfer coding alone", rawReply("Transfer-Encoding: gzip\r\n", gzip)},
+    };
+    const struct
+    {
+        const char *name;
+        QByteArray reply;
+        QByteArray file;
+    } successes[] = {
+        {"the same length twice", rawReply("Content-Length: 5\r\nContent-Length: 5\r\n", "plain"),
+         "plain"},
+        {"identity, then gzip on another line",
+         rawReply("Content-Encoding: identity\r\nContent-Encoding: gzip\r\n", gzip), plan},
+        {"an encoding in a trailer",
+         rawReply("Transfer-Encoding: chunked\r\nTrailer: Content-Encoding\r\n",
+                  "5\r\nplain\r\n0\r\nContent-Encoding: gzip\r\n\r\n"),
+         "plain"},
+    };
+    for (const Kind kind : {Kind::Export, Kind::Download}) {
+        RawServer raw;
+        for (const auto &[name, reply] : failures) {
+            SCOPED_TRACE(testing::Message() << nameOf(kind) << ", " << name);
+            writeFile("my plan.png", "old");
+            raw.answer({{reply}});
+            EXPECT_EQ(transfer(kind, raw.url("/plan.png"))["result"], "failed");
+            expectOnlyTheOldFile();
+        }
+        for (const auto &[name, reply, file] : successes) {
+            SCOPED_TRACE(testing::Message() << nameOf(kind) << ", " << name);
+            raw.answer({{reply}});
+            EXPECT_EQ(transfer(kind, raw.url("/plan.png"))["result"], "ok");
+            EXPECT_TRUE(readFile(target) == file);
+        }
+    }
+}
+
+// A cancel or a closed tab ends a transfer at once, though its server's name is still resolving.
+TEST_F(Transfers, EndWithoutWaitingForANameToResolve)
+{
+    const QString url = "http://plans.slow.test/plan.png";
+    for (const Kind kind : {Kind::Export, Kind::Download}) {
+        SCOPED_TRACE(nameOf(kind));
+        openView();
+        const int lookups = heldLookups();
+        if (kind == Kind::Export) {
+            QJsonObject args = exportArgs(target);
+            args["url"] = url;
+            editor.start("downloadOptimized", args);
+        } else {
+            chooseInFileDialog(target);
+            editor.start("download", {{"url", url}, {"showDialog", true}, {"filename", "a.png"}});
+        }
+        ASSERT_TRUE(waitFor([&] { return heldLookups() > lookups; }));
+        if (kind == Kind::Export) {
+            EXPECT_EQ(callWithCallback("cancelDownloadTask", {})["result"], "canceled");
+        }
+        delete view;
+        view = nullptr;
+        EXPECT_EQ(endedLookups(), 0) << "a lookup was waited for";
+        EXPECT_EQ(readFile(target), "old");
+    }
+    releaseSlowNames();
+    EXPECT_TRUE(waitFor([] { return heldLookups() == 0; }));
+    openView();
+    EXPECT_EQ(transfer(Kind::Export, server.url("/plan.png"))["result"], "ok");
+}
+
+// A byte now and then keeps a transfer from stalling, but not alive: below 1 KiB a second for a
+// minute it fails, and the page may export again.
+TEST_F(Transfers, GiveUpOnATrickle)
+{
+    constexpr std::chrono::seconds kMoreThanAMinute(90);
+    openView();
+    RawServer exported;
+    RawServer downloaded;
+    for (RawServer *raw : {&exported, &downloaded})
+        raw->trickle("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n", 500);
+    QJsonObject args = exportArgs(target);
+    args["url"] = exported.url("/plan.png");
+    editor.start("downloadOptimized", args);
+    chooseInFileDialog(scratchPath("other.png"));
+    editor.listen("saved");
+    editor.start("download", {{"url", downloaded.url("/plan.png")},
+                              {"showDialog", true},
+                              {"filename", "other.png"},
+                              {"callback", "saved"}});
+
+    ASSERT_TRUE(waitFor(
+        [&] { return !editor.received("done").isEmpty() && !editor.received("saved").isEmpty(); },
+        kMoreThanAMinute));
+    EXPECT_EQ(editor.received("done")[0],
+              failedBecause("network error: less than 1 KiB a second has arrived for 60 seconds"));
+    const QJsonValue download = editor.received("saved")[0];
+    EXPECT_EQ(download["result"], "failed");
+    EXPECT_THAT(download["reason"].toString().toStdString(), testing::HasSubstr("less than"));
+    expectOnlyTheOldFile();
+    EXPECT_EQ(exportTo(target)["result"], "ok") << "another export may start";
 }
 
 // A power cut after the rename must not find the new name on an empty file.

@@ -1,4 +1,5 @@
 #include "tests/support/filesizelimit.h"
+#include "tests/support/rawserver.h"
 #include "tests/support/suitetest.h"
 
 #include "core/services/downloads.h"
@@ -10,7 +11,7 @@
 
 #include <QFileInfo>
 
-#include <optional>
+#include <sys/resource.h>
 
 #include <optional>
 
@@ -108,6 +109,11 @@ protected:
         params.setUrl(url);
         params.setSavePath(savePath);
         params.setTimeout(timeoutMs);
+        return run(params);
+    }
+
+    std::optional<KDownloadErrorInfo> run(const KDownloadParams &params, QByteArray *body = nullptr)
+    {
         bool ended = false;
         std::optional<KDownloadErrorInfo> failure;
         KDownloadTask task;
@@ -120,21 +126,11 @@ protected:
         task.attach(KDownloadMgr::defaultInstance()->createTask(params));
         task.run();
         EXPECT_TRUE(waitFor([&] { return ended; }));
+        if (body)
+            *body = task.getData();
         return failure;
     }
 };
-
-/// The most that this process has ever held, in MiB.
-double peakMiB()
-{
-    QFile status("/proc/self/status");
-    EXPECT_TRUE(status.open(QIODevice::ReadOnly));
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
-    }
-    return 0;
-}
 
 TEST_F(DownloadTask, SaysWhenItTimedOutOrTheDiskIsFull)
 {
@@ -155,22 +151,120 @@ TEST_F(DownloadTask, SaysWhenItTimedOutOrTheDiskIsFull)
     EXPECT_EQ(filesBeside(target), QStringList{"plan.png"});
 }
 
+// Over its time-out a transfer must move 1 KiB a second on average, though any byte keeps it from
+// stalling.
+TEST_F(DownloadTask, FailsATrickleThatNeverStalls)
+{
+    RawServer trickling;
+    trickling.trickle("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n", 100);
+    for (const QString &savePath : {QString(), scratchPath("plan.png")}) {
+        SCOPED_TRACE(qPrintable(savePath));
+        const std::optional<KDownloadErrorInfo> failure =
+            run(trickling.url("/plan.png"), savePath, 1000);
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->errorCode, QNetworkReply::TimeoutError);
+        EXPECT_THAT(failure->description.toStdString(), testing::HasSubstr("less than 1024 bytes"));
+    }
+    EXPECT_EQ(filesBeside(scratchPath("plan.png")), QStringList());
+}
+
 TEST_F(DownloadTask, UnpacksASmallBodyWithoutHoldingWhatItUnpacksTo)
 {
     constexpr qint64 kUnpacked = 512 << 20;
     constexpr double kMostGrowthMiB = 64;
-    const QString source = writeFile("zeros", {});
-    ASSERT_TRUE(QFile::resize(source, kUnpacked));
-    HttpReply packed = bytes(toolOutput("gzip", {"-c", "-1", source}));
-    QFile::remove(source);
-    packed.headers.insert("Content-Encoding", "gzip");
-    server.on("GET /packed", packed);
+    server.on("GET /packed", gzipBomb(scratchPath(), kUnpacked));
     const QString target = scratchPath("plan.png");
 
-    const double before = peakMiB();
+    const double before = peakMemoryMiB();
     EXPECT_FALSE(run(server.url("/packed"), target));
     EXPECT_EQ(QFileInfo(target).size(), kUnpacked);
-    EXPECT_LT(peakMiB() - before, kMostGrowthMiB);
+    EXPECT_LT(peakMemoryMiB() - before, kMostGrowthMiB);
+}
+
+// A body kept in memory is measured as it is decoded, and nothing beyond its limit is held.
+TEST_F(DownloadTask, FailsABodyInMemoryAsSoonAsItPassesItsLimit)
+{
+    constexpr double kMostGrowthMiB = 64;
+    server.on("GET /packed", gzipBomb(scratchPath(), 256 << 20));
+    server.on("GET /plain", bytes(QByteArray(2000, 'x')));
+    const struct
+    {
+        const char *path;
+        qint64 limit; ///< 0 for the default.
+        bool fits;
+    } cases[] = {
+        {"/plain", 2000, true}, {"/plain", 1999, false},     {"/plain", 0, true},
+        {"/packed", 0, false},  {"/packed", 1 << 20, false},
+    };
+    const double before = peakMemoryMiB();
+    for (const auto &[path, limit, fits] : cases) {
+        SCOPED_TRACE(testing::Message() << path << ", limit " << limit);
+        KDownloadParams params;
+        params.setUrl(server.url(path));
+        if (limit > 0)
+            params.setMaxBodySize(limit);
+        QByteArray body;
+        const std::optional<KDownloadErrorInfo> failure = run(params, &body);
+        if (fits) {
+            EXPECT_FALSE(failure);
+            EXPECT_EQ(body.size(), 2000);
+            continue;
+        }
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->errorCode, QNetworkReply::UnknownContentError);
+        EXPECT_THAT(failure->description.toStdString(), testing::HasSubstr("larger than"));
+        EXPECT_TRUE(body.isEmpty()) << "a part of the body is not the body";
+    }
+    EXPECT_LT(peakMemoryMiB() - before, kMostGrowthMiB);
+}
+
+/// Holds the process to `room` bytes of address space more than it has now.
+class AddressSpaceLimit
+{
+public:
+    explicit AddressSpaceLimit(qint64 room)
+    {
+        EXPECT_EQ(::getrlimit(RLIMIT_AS, &m_before), 0);
+        rlimit limit = m_before;
+        limit.rlim_cur = rlim_t(addressSpace() + room);
+        EXPECT_EQ(::setrlimit(RLIMIT_AS, &limit), 0);
+    }
+    ~AddressSpaceLimit() { ::setrlimit(RLIMIT_AS, &m_before); }
+    AddressSpaceLimit(const AddressSpaceLimit &) = delete;
+    AddressSpaceLimit &operator=(const AddressSpaceLimit &) = delete;
+
+private:
+    static qint64 addressSpace()
+    {
+        QFile status("/proc/self/status");
+        EXPECT_TRUE(status.open(QIODevice::ReadOnly));
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("VmSize:"))
+                return line.mid(7).trimmed().split(' ').value(0).toLongLong() << 10;
+        }
+        return 0;
+    }
+
+    rlimit m_before{};
+};
+
+// A sink that runs out of memory fails its download; the exception never unwinds through curl.
+TEST_F(DownloadTask, FailsWhenItsBodyCannotBeHeld)
+{
+    server.on("GET /packed", gzipBomb(scratchPath(), qint64(1) << 30));
+    KDownloadParams params;
+    params.setUrl(server.url("/packed"));
+    params.setMaxBodySize(qint64(4) << 30);
+    std::optional<KDownloadErrorInfo> failure;
+    {
+        const AddressSpaceLimit limit(256 << 20);
+        failure = run(params);
+    }
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->errorCode, QNetworkReply::UnknownContentError);
+    EXPECT_THAT(failure->description.toStdString(), testing::HasSubstr("out of memory"));
+    server.on("GET /plain", bytes("plain"));
+    EXPECT_FALSE(run(server.url("/plain"), {}));
 }
 
 } // namespace

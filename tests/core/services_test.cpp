@@ -250,6 +250,30 @@ TEST_F(Services, TheAccountsCookieGoesOnlyToNamedServices)
     EXPECT_EQ(cookieFor(server.url("/api")), "");
 }
 
+TEST_F(Services, ARequestsOwnHeadersNeverFollowItToAnotherOrigin)
+{
+    ScriptedServer foreign;
+    server.on("GET /away", redirectTo(foreign.url("/there")));
+    foreign.on("GET /there", json("{}"));
+    IKFabelNetWork *network = getFabelNetWork();
+    ASSERT_TRUE(network);
+    const QVariantMap headers{{"Authorization", "Bearer secret"}, {"token", "t1"}};
+    std::optional<bool> succeeded;
+    network->request(
+        server.url("/away"), {{"header", headers}}, IKFabelNetWork::PlainRequest, {}, {},
+        [&](const QByteArray &) { succeeded = true; }, [&](const auto &) { succeeded = false; },
+        10000, IKFabelNetWork::TextBody, false);
+    ASSERT_TRUE(waitFor([&] { return succeeded.has_value(); }));
+    EXPECT_TRUE(*succeeded);
+    const HttpRequest first = server.requests("GET /away").value(0);
+    const HttpRequest elsewhere = foreign.requests("GET /there").value(0);
+    for (auto it = headers.begin(); it != headers.end(); ++it) {
+        const QString name = it.key().toLower();
+        EXPECT_EQ(first.headers.value(name), it.value()) << qPrintable(name);
+        EXPECT_FALSE(elsewhere.headers.contains(name)) << qPrintable(name);
+    }
+}
+
 TEST(IpcRecords, HaveTheWireFormThatTheCloudServiceReads)
 {
     using namespace apache::thrift;

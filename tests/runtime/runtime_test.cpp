@@ -373,6 +373,33 @@ TEST_F(Download, NeitherLeaksACookieNorSendsAForgedHeader)
     EXPECT_FALSE(server.requests().value(0).headers.contains("x-forged"));
 }
 
+// The caller's headers, credentials above all, are meant for its origin: once a redirect leaves it,
+// they stay behind, even when a later one comes back.
+TEST_F(Download, LeavesTheCallersHeadersBehindAtAnotherOrigin)
+{
+    ScriptedServer foreign;
+    server.on("GET /near", redirectTo(server.url("/away")));
+    server.on("GET /away", redirectTo(foreign.url("/there")));
+    foreign.on("GET /there", redirectTo(server.url("/back")));
+    server.on("GET /back", bytes("back"));
+    const QMap<QString, QString> headers{
+        {"Authorization", "Bearer secret"}, {"token", "t1"}, {"X-Page", "p"}};
+
+    QByteArray body;
+    EXPECT_EQ(run(server.url("/near"), {}, headers, &body), 0);
+    EXPECT_EQ(body, "back");
+    const HttpRequest sameOrigin = server.requests("GET /away").value(0);
+    const HttpRequest elsewhere = foreign.requests("GET /there").value(0);
+    const HttpRequest comeBack = server.requests("GET /back").value(0);
+    for (auto it = headers.begin(); it != headers.end(); ++it) {
+        const QString name = it.key().toLower();
+        EXPECT_EQ(sameOrigin.headers.value(name), it.value()) << qPrintable(name);
+        EXPECT_FALSE(elsewhere.headers.contains(name)) << qPrintable(name);
+        EXPECT_FALSE(comeBack.headers.contains(name)) << qPrintable(name);
+    }
+    EXPECT_EQ(elsewhere.headers.value("accept-encoding"), "gzip, deflate");
+}
+
 TEST_F(Download, OfAResourceIsSilentAndLeavesNoFileOnceCancelled)
 {
     Gate gate;

@@ -54,6 +54,47 @@ TEST_F(SafeJsApi, FailsAnEndlessReplyAndClosesItsConnection)
     }
 }
 
+// A small body that unpacks to much is stopped at the limit as it is decoded, not once it is held.
+TEST_F(SafeJsApi, FailsAPackedReplyAtItsLimitWithoutHoldingWhatItUnpacksTo)
+{
+    constexpr double kMostGrowthMiB = 96;
+    openSafePage();
+    server.on("* /packed", gzipBomb(scratchPath(), 512 << 20));
+    const double before = peakMemoryMiB();
+    for (const char *method : {"httpGet", "httpPost"}) {
+        SCOPED_TRACE(method);
+        const QJsonValue answer = replyTo(method, {{"url", server.url("/packed")}})["result"];
+        EXPECT_EQ(answer["error_code"], "network_error");
+        EXPECT_EQ(answer["network_error_code"], QNetworkReply::UnknownContentError);
+        EXPECT_EQ(answer["data"], "");
+    }
+    EXPECT_LT(peakMemoryMiB() - before, kMostGrowthMiB);
+    server.on("GET /api", json("[1]"));
+    EXPECT_EQ(replyTo("httpGet", {{"url", server.url("/api")}})["result"]["data"], parsed("[1]"));
+}
+
+// A page's headers go to the origin that it named, and not on to where that redirects.
+TEST_F(SafeJsApi, SendsAPagesHeadersToNoOtherOrigin)
+{
+    openSafePage();
+    ScriptedServer named;
+    ScriptedServer foreign;
+    named.on("GET /away", redirectTo(foreign.url("/there")));
+    foreign.on("GET /there", json("[1]"));
+    const QJsonObject headers{{"Authorization", "Bearer secret"}, {"token", "t1"}, {"X-Page", "p"}};
+
+    const QJsonValue answer =
+        replyTo("httpGet", {{"url", named.url("/away")}, {"header", headers}})["result"];
+    EXPECT_EQ(answer["data"], parsed("[1]"));
+    const HttpRequest first = named.requests().value(0);
+    const HttpRequest elsewhere = foreign.requests().value(0);
+    for (auto it = headers.begin(); it != headers.end(); ++it) {
+        const QString name = it.key().toLower();
+        EXPECT_EQ(first.headers.value(name), it->toString()) << qPrintable(name);
+        EXPECT_FALSE(elsewhere.headers.contains(name)) << qPrintable(name);
+    }
+}
+
 // Control characters take six times their length in a message, once quoted.
 TEST_F(SafeJsApi, RejectsACallWhoseAnswerTheChannelCannotCarry)
 {

@@ -1,6 +1,7 @@
 #include "tests/support/rawserver.h"
 
 #include <QTcpSocket>
+#include <QTimer>
 
 RawServer::RawServer()
 {
@@ -42,6 +43,13 @@ void RawServer::serve(QTcpSocket &socket)
     for (int end; (end = pending.indexOf("\r\n\r\n")) >= 0;) {
         pending.remove(0, end + 4);
         m_requestConnections << int(m_connections.indexOf(&socket));
+        if (m_trickle && socket.state() == QAbstractSocket::ConnectedState) {
+            socket.write(m_trickle->first);
+            auto *drop = new QTimer(&socket);
+            QObject::connect(drop, &QTimer::timeout, &socket, [&socket] { socket.write("n"); });
+            drop->start(m_trickle->second);
+            continue;
+        }
         if (m_answers.isEmpty() || socket.state() != QAbstractSocket::ConnectedState)
             continue;
         const Answer answer = m_answers.takeFirst();

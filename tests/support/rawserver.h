@@ -5,6 +5,7 @@
 #include <QTcpServer>
 
 #include <optional>
+#include <utility>
 
 class QTcpSocket;
 
@@ -27,6 +28,9 @@ public:
     /// From now on every connection gets `bytes` as soon as it opens, before its request has
     /// arrived, and is closed: an answer that is already waiting when the request goes out.
     void answerEachConnectionAtOnce(const QByteArray &bytes) { m_atOnce = bytes; }
+    /// From now on every request gets `head`, and then one byte of its body every `everyMs`, for as
+    /// long as its connection stays open: never a stall, but hardly any progress.
+    void trickle(const QByteArray &head, int everyMs) { m_trickle = {head, everyMs}; }
 
     /// Closes them from this side.
     void closeAll();
@@ -43,5 +47,6 @@ private:
     QMap<QTcpSocket *, QByteArray> m_pending;
     QList<Answer> m_answers;
     std::optional<QByteArray> m_atOnce;
+    std::optional<std::pair<QByteArray, int>> m_trickle;
     QList<int> m_requestConnections;
 };

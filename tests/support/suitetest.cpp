@@ -144,6 +144,29 @@ QByteArray toolOutput(const QString &program, const QStringList &arguments, cons
     return tool.readAllStandardOutput();
 }
 
+HttpReply gzipBomb(const QString &folder, qint64 unpacked)
+{
+    const QString source = folder + "/zeros";
+    QFile zeros(source);
+    EXPECT_TRUE(zeros.open(QIODevice::WriteOnly) && zeros.resize(unpacked));
+    zeros.close();
+    HttpReply packed = bytes(toolOutput("gzip", {"-c", "-1", source}));
+    QFile::remove(source);
+    packed.headers.insert("Content-Encoding", "gzip");
+    return packed;
+}
+
+double peakMemoryMiB()
+{
+    QFile status("/proc/self/status");
+    EXPECT_TRUE(status.open(QIODevice::ReadOnly));
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    }
+    return 0;
+}
+
 struct SuiteTest::Private
 {
     QTemporaryDir root;

@@ -31,6 +31,10 @@ QStringList filesBeside(const QString &path);
 /// What an independent tool prints. Fails the test when the tool does.
 QByteArray toolOutput(const QString &program, const QStringList &arguments,
                       const QByteArray &input = {});
+/// A small gzip body that unpacks to `unpacked` zeros, made in `folder` without holding them.
+HttpReply gzipBomb(const QString &folder, qint64 unpacked);
+/// The most that this process has ever held, in MiB.
+double peakMemoryMiB();
 
 /// The real platform on a fresh profile and home folder, with the user signed in. Every named
 /// service is `server` until a test says otherwise. There is one test to a process: use CTest, or a

@@ -249,13 +249,10 @@ void KxCommonJsApi::sendRequest(KxWebViewJSContext &context, const KDownloadPara
                 const bool timedOut = error.errorCode == QNetworkReply::TimeoutError;
                 finish(timedOut ? TimeoutError : NetworkError, error.errorCode, task->getData());
             });
-    // The answer is parsed as JSON whenever it can be.
-    const qint64 limit = maxReplySize("json");
-    connect(task, &KDownloadTask::onProgress, this, [finish, limit](TASKID, qint64 received) {
-        if (received > limit) // Deleting the task ends the transfer.
-            finish(NetworkError, QNetworkReply::UnknownContentError, {});
-    });
-    task->attach(KDownloadMgr::defaultInstance()->createTask(params));
+    // The answer is parsed as JSON whenever it can be. A larger body fails as unknown content.
+    KDownloadParams limited = params;
+    limited.setMaxBodySize(maxReplySize("json"));
+    task->attach(KDownloadMgr::defaultInstance()->createTask(limited));
     task->run();
 }
 
