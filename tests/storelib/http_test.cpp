@@ -529,7 +529,9 @@ TEST_F(PageRequests, EndStreamsThatOutgrowTheirLimits)
         QByteArray line;
     } cases[] = {{"a line that never ends", QByteArray(1024, 'x')},
                  {"data lines without the blank line that ends an event", data + "\n"},
-                 {"events that nobody reads", data + "\n\n"}};
+                 {"events that nobody reads", data + "\n\n"},
+                 {"empty data lines", "data:\n"},
+                 {"empty events that nobody reads", "data:\n\n"}};
     for (const auto &[name, line] : cases) {
         SCOPED_TRACE(name);
         EndlessServer endless("text/event-stream", line);
