@@ -390,9 +390,9 @@ TEST_F(PageRequests, CarryTheAccountCookieOnlyToANamedOrigin)
 {
     ScriptedServer other; // The named host, on another port.
     other.on("GET /x", json("[1]"));
-    ScriptedServer away; // A host of another name.
+    ScriptedServer away("127.0.0.2"); // A host of another name.
     away.on("GET /to-other", redirectTo(other.url("/x")));
-    const QString awayUrl = away.url("/to-other").replace("127.0.0.1", "localhost");
+    const QString awayUrl = away.url("/to-other");
     server.on("GET /to-named", redirectTo(server.url("/named")));
     server.on("GET /named", json("[2]"));
 
