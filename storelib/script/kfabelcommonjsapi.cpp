@@ -21,10 +21,11 @@ KFabelCommonJsApi::KFabelCommonJsApi(KxWebViewJsApiRunner *runner, QWidget *host
 KFabelCommonJsApi::~KFabelCommonJsApi()
 {
     // Before the network manager goes: its replies would report their end to half an object.
-    qDeleteAll(m_httpAccesses);
-    if (IKFabelNetWork *network = m_streams.isEmpty() ? nullptr : getFabelNetWork()) {
-        for (const QString &sessionId : qAsConst(m_streams))
-            network->closeStream(sessionId);
+    for (const PageRequest &request : m_httpAccesses)
+        delete request.access;
+    if (IKFabelNetWork *network = m_streams.empty() ? nullptr : getFabelNetWork()) {
+        for (const PageStream &stream : m_streams)
+            network->closeStream(stream.sessionId);
     }
 }
 

@@ -2,6 +2,7 @@
 #include "tests/storelib/storepagetest.h"
 #include "tests/support/rawserver.h"
 
+#include <tsulite/app/kaccountsdkproxy.h>
 #include <tsulite/script/kxpagelimits.h>
 
 #include <QtEndian>
@@ -561,6 +562,94 @@ TEST_F(PageRequests, StreamsEndWithThePage)
 
     widget.reset();
     EXPECT_TRUE(waitFor([&silent] { return silent.openConnections() == 0; }));
+}
+
+TEST_F(PageRequests, AreRefusedAtOnceBeyondWhatAPageMayHaveOpen)
+{
+    Gate held;
+    server.on("GET /held", heldBy(held, json("[1]")));
+    page.listen("held");
+    for (int request = 0; request < tsulite::kMostPageRequests; ++request)
+        page.start("httpGet", {{"url", server.url("/held")}, {"callback", "held"}});
+
+    const QString refusal = "the page has 32 requests and event streams open already";
+    const QJsonObject further = send("httpPost", server.url("/held"));
+    EXPECT_EQ(further["error_code"], "network_error");
+    EXPECT_EQ(further["network_error_code"], QNetworkReply::OperationCanceledError);
+    EXPECT_EQ(further["data"], refusal);
+    EXPECT_EQ(page.call("ssePost", {{"url", server.url("/chat")}}),
+              parsed(R"({"callstatus": "error", "errormsg": ")" + refusal.toUtf8() + R"("})"));
+
+    held.open();
+    ASSERT_FALSE(page.waitForCallback("held", tsulite::kMostPageRequests - 1).isNull());
+    EXPECT_EQ(send("httpGet", server.url("/held"))["data"], parsed("[1]"));
+    EXPECT_EQ(server.requests("GET /held").size(), tsulite::kMostPageRequests + 1);
+}
+
+// Each body keeps to its own limit, and three of them would pass the page's.
+TEST_F(PageRequests, FailTheReplyThatWouldTakeThePageBeyondWhatItMayHold)
+{
+    const qint64 part = tsulite::maxPageReplyData() * 2 / 5;
+    ASSERT_LT(part, tsulite::maxReplySize("text"));
+    Gate rest;
+    server.on("GET /large", heldBy(rest, bytes(QByteArray(part + 1, 'x')), part));
+    for (int request = 0; request < 3; ++request)
+        page.start("httpGet",
+                   {{"url", server.url("/large")}, {"type", "text"}, {"callback", "reply"}});
+
+    const QJsonValue failed = nextReply();
+    EXPECT_EQ(failed["result"]["error_code"], "network_error");
+    EXPECT_EQ(failed["result"]["network_error_code"], QNetworkReply::UnknownContentError);
+    server.on("GET /small", json("[1]"));
+    EXPECT_EQ(send("httpGet", server.url("/small"))["data"], parsed("[1]"));
+}
+
+class StoreRequestsOfAnAccount : public PageRequests
+{
+protected:
+    void signInTheNextUser()
+    {
+        setProfileValue("account.ini", "account/userid", "2002");
+        setProfileValue("account.ini", "account/cookie", "quelm_sid=next-user");
+        emit app->getAccountSDK()->currentAccountChanged();
+    }
+
+    [[nodiscard]] bool waitForEnding(const QString &work, qsizetype count = 1)
+    {
+        return waitFor([&] {
+            return logText().count(work + " ends: it began before the account changed") >= count;
+        });
+    }
+};
+
+TEST_F(StoreRequestsOfAnAccount, AnswerThePageNothingThatThePreviousUserAskedFor)
+{
+    Gate reply;
+    server.on("GET /mine", heldBy(reply, json(R"({"user": "first"})")));
+    page.start("httpGet", {{"url", server.url("/mine")}, {"callback", "reply"}});
+    Gate rest;
+    server.on("POST /chat", heldBy(rest, bytes("data: first\n\n"), 0));
+    const auto open = [this] {
+        return page.call("ssePost", {{"url", server.url("/chat")}})["session_id"];
+    };
+    const QJsonValue unread = open();
+    page.start("sseRead", {{"session_id", open()}, {"callback", "reply"}});
+    ASSERT_TRUE(waitFor([&] {
+        return server.requests("GET /mine").size() == 1
+               && server.requests("POST /chat").size() == 2;
+    }));
+
+    signInTheNextUser();
+    reply.open();
+    rest.open();
+    EXPECT_TRUE(waitForEnding("a store page's request"));
+    EXPECT_TRUE(waitForEnding("a store page's event stream"));
+    page.start("sseRead", {{"session_id", unread}, {"callback", "reply"}});
+    EXPECT_TRUE(waitForEnding("a store page's event stream", 2));
+
+    // The first answer that the page is given is the next user's.
+    server.on("GET /mine", json(R"({"user": "next"})"));
+    EXPECT_EQ(send("httpGet", server.url("/mine"))["data"], parsed(R"({"user": "next"})"));
 }
 
 // Qt WebEngine carries a message to the page only while it is below 128 MiB as binary JSON, where
