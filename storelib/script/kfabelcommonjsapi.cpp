@@ -3,6 +3,7 @@
 #include "core/services/reporting.h"
 #include "core/services/storemodules.h"
 #include "storelib/http/kfabelcommonhttpaccess.h"
+#include "storelib/http/kfabelpagecookiejar.h"
 
 #include <tsulite/app/kcoreapplication.h>
 #include <tsulite/app/kloginservice.h>
@@ -11,6 +12,9 @@ KFabelCommonJsApi::KFabelCommonJsApi(KxWebViewJsApiRunner *runner, QWidget *host
     : KxCommonJsApi(runner)
     , m_hostWidget(host)
 {
+    // A jar of Qt's own would keep whatever a page and its servers set, and take longer to read at
+    // each request.
+    networkManager()->setCookieJar(new KFabelPageCookieJar);
     const KCoreApplication *app = KCoreApplication::instance();
     if (app && app->loginService()) {
         connect(app->loginService(), &KLoginService::userInfoChange, this,

@@ -1,3 +1,4 @@
+#include "storelib/http/kfabelpagecookiejar.h"
 #include "storelib/http/khttpaccesssseventsaccess.h"
 #include "tests/storelib/storepagetest.h"
 #include "tests/support/rawserver.h"
@@ -287,6 +288,54 @@ TEST_F(HttpAccess, FailsADeflatedReplyCutBetweenTwoChunks)
     }
 }
 
+TEST(PageCookieJar, KeepsToItsLimitsDroppingTheOldestFirst)
+{
+    constexpr int kMostForAHost = KFabelPageCookieJar::kMostForAHost;
+    KFabelPageCookieJar jar;
+    const auto set = [&jar](const QString &host, const QString &name,
+                            const QDateTime &expiry = {}) {
+        QNetworkCookie cookie(name.toUtf8(), "1");
+        cookie.setExpirationDate(expiry);
+        jar.setCookiesFromUrl({cookie}, QUrl("http://" + host + "/"));
+    };
+    const auto fill = [&set](const QString &host, int count) {
+        for (int i = 0; i < count; ++i)
+            set(host, QString("n%1").arg(i));
+    };
+    const auto names = [&jar](const QString &host) {
+        QSet<QString> names;
+        for (const QNetworkCookie &cookie : jar.cookiesForUrl(QUrl("http://" + host + "/")))
+            names << cookie.name();
+        return names;
+    };
+
+    fill("a.test", kMostForAHost);
+    set("b.test", "other");
+    set("a.test", "n0"); // Now the newest.
+    set("a.test", "more");
+    EXPECT_EQ(names("a.test").size(), kMostForAHost);
+    EXPECT_TRUE(names("a.test").contains("n0"));
+    EXPECT_FALSE(names("a.test").contains("n1"));
+    EXPECT_EQ(names("b.test"), QSet<QString>{"other"});
+
+    const QDateTime soon = QDateTime::currentDateTimeUtc().addMSecs(100);
+    set("a.test", "brief", soon); // In place of "n2".
+    ASSERT_TRUE(waitFor([&soon] { return QDateTime::currentDateTimeUtc() > soon; }));
+    set("a.test", "last");
+    EXPECT_TRUE(names("a.test").contains("n3")) << "the expired cookie goes first";
+    EXPECT_EQ(names("a.test").size(), kMostForAHost);
+
+    const int hosts = KFabelPageCookieJar::kMost / kMostForAHost + 1;
+    for (int host = 0; host < hosts; ++host)
+        fill(QString("h%1.test").arg(host), kMostForAHost);
+    EXPECT_EQ(jar.cookiesForUrl(QUrl("http://a.test/")), QList<QNetworkCookie>());
+    EXPECT_EQ(names("b.test"), QSet<QString>());
+    const qsizetype kept = KFabelPageCookieJar::kMost - kMostForAHost * (hosts - 1);
+    EXPECT_EQ(names("h0.test").size(), kept);
+    EXPECT_TRUE(names("h0.test").contains(QString("n%1").arg(kMostForAHost - 1)));
+    EXPECT_EQ(names(QString("h%1.test").arg(hosts - 1)).size(), kMostForAHost);
+}
+
 class PageRequests : public StorePageTest
 {
 protected:
@@ -345,6 +394,29 @@ TEST_F(PageRequests, CarryThePagesBodyHeadersAndCookies)
 
     page.call("logout");
     EXPECT_EQ(cookiesOf(arriving("httpGet", "{}")), QStringList{"b=2"});
+}
+
+TEST_F(PageRequests, CarryNoMoreCookiesThanABrowserKeepsForAHost)
+{
+    constexpr int kMostForAHost = KFabelPageCookieJar::kMostForAHost;
+    QJsonObject cookies;
+    for (int i = 0; i < kMostForAHost + 20; ++i)
+        cookies[QString("c%1").arg(i, 3, 10, QChar('0'))] = "1"; // Set in this order.
+    server.on("GET /set", {200, "[1]", "application/json", {{"Set-Cookie", "served=1"}}});
+    server.on("GET /echo", json("[1]"));
+
+    send("httpGet", server.url("/set"), {{"cookie", cookies}});
+    const QStringList given = cookiesOf(server.requests("GET /set").constLast());
+    EXPECT_EQ(given.size(), kMostForAHost + 1);
+    EXPECT_EQ(given.filter(QRegExp("^c0(0|1)")), QStringList()) << "the oldest go";
+    EXPECT_TRUE(given.contains("c020=1"));
+    EXPECT_TRUE(given.contains(accountCookie()));
+
+    send("httpGet", server.url("/echo"));
+    const QStringList next = cookiesOf(server.requests("GET /echo").constLast());
+    EXPECT_EQ(next.size(), kMostForAHost + 1);
+    EXPECT_TRUE(next.contains("served=1"));
+    EXPECT_FALSE(next.contains("c020=1"));
 }
 
 TEST_F(PageRequests, CannotForgeHeadersReadFilesOrLeakTheAccount)
