@@ -11,6 +11,9 @@
 #include <bit>
 #include <cctype>
 #include <deque>
+#include <functional>
+#include <map>
+#include <optional>
 
 namespace zeb::secrets {
 namespace {
@@ -537,6 +540,12 @@ QStringList spellingsOf(const QString &value)
 class RecentTexts
 {
 public:
+    /// `dropped` hears of each text that newer ones push out.
+    explicit RecentTexts(std::function<void(const QString &)> dropped = {})
+        : m_dropped(std::move(dropped))
+    {
+    }
+
     /// False when it was there already.
     bool add(const QString &text)
     {
@@ -545,8 +554,11 @@ public:
         m_order.push_back(text);
         m_set.insert(text);
         if (int(m_order.size()) > kMostAddressValues) {
-            m_set.remove(m_order.front());
+            const QString oldest = std::move(m_order.front());
             m_order.pop_front();
+            m_set.remove(oldest);
+            if (m_dropped)
+                m_dropped(oldest);
         }
         return true;
     }
@@ -557,9 +569,90 @@ public:
 private:
     std::deque<QString> m_order;
     QSet<QString> m_set;
+    std::function<void(const QString &)> m_dropped;
 };
 
-/// The values that reports withhold wherever they stand, with an index by their first characters.
+/// The spellings of the values held, each counted as often as a value held spells so, with an
+/// index by their first characters. A value comes and goes in time linear in its spellings,
+/// however many others are held.
+class SpellingIndex
+{
+public:
+    void add(const QString &value)
+    {
+        for (const QString &spelling : spellingsOf(value)) {
+            if (++m_counts[spelling] > 1)
+                continue;
+            ++m_lengthsByStart[spelling.left(kShortestHeld)][int(spelling.size())];
+            ++m_firstCharacters[spelling[0].unicode()];
+        }
+    }
+
+    void remove(const QString &value)
+    {
+        for (const QString &spelling : spellingsOf(value)) {
+            const auto count = m_counts.find(spelling);
+            if (count == m_counts.end() || --*count > 0)
+                continue;
+            m_counts.erase(count);
+            const auto lengths = m_lengthsByStart.find(spelling.left(kShortestHeld));
+            if (const auto length = lengths->find(int(spelling.size())); --length->second == 0)
+                lengths->erase(length);
+            if (lengths->empty())
+                m_lengthsByStart.erase(lengths);
+            if (const auto first = m_firstCharacters.find(spelling[0].unicode()); --*first == 0)
+                m_firstCharacters.erase(first);
+        }
+    }
+
+    /// The text with each spelling held replaced by `kHeldMark`, the longest first where several
+    /// start at one place.
+    QString marked(const QString &text) const
+    {
+        if (m_counts.isEmpty() || text.size() < kShortestHeld)
+            return text;
+        QString out;
+        int written = 0;
+        for (int i = 0; i + kShortestHeld <= text.size();) {
+            const int length = matchAt(text, i);
+            if (length == 0) {
+                ++i;
+                continue;
+            }
+            out += QStringView(text).mid(written, i - written);
+            out += kHeldMark;
+            i += length;
+            written = i;
+        }
+        if (written == 0)
+            return text;
+        out += QStringView(text).mid(written);
+        return out;
+    }
+
+private:
+    /// The length of the longest spelling held at `i`, or 0.
+    int matchAt(const QString &text, int i) const
+    {
+        if (!m_firstCharacters.contains(text[i].unicode()))
+            return 0;
+        const auto lengths = m_lengthsByStart.constFind(text.mid(i, kShortestHeld));
+        if (lengths == m_lengthsByStart.cend())
+            return 0;
+        for (const auto &[length, count] : *lengths) {
+            if (i + length <= text.size() && m_counts.contains(text.mid(i, length)))
+                return length;
+        }
+        return 0;
+    }
+
+    QHash<QString, int> m_counts;
+    /// The lengths of the spellings that start so, the longest first, each with their number.
+    QHash<QString, std::map<int, int, std::greater<>>> m_lengthsByStart;
+    QHash<char16_t, int> m_firstCharacters;
+};
+
+/// The values that reports withhold wherever they stand.
 class HeldValues
 {
 public:
@@ -585,8 +678,12 @@ public:
             m_byHolder.remove(holder);
         else
             m_byHolder.insert(holder, values);
+        for (const QString &value : std::as_const(values))
+            m_index.add(value);
         addRecent(earlier);
-        m_index.reset();
+        for (const QString &value : earlier)
+            m_index.remove(value);
+        m_knownAddresses.reset();
     }
 
     /// The address is known whole, with the values of its items.
@@ -599,7 +696,7 @@ public:
         addRecent(values);
         for (const QString &spelling : std::as_const(spellings)) {
             if (m_addresses.add(spelling))
-                m_index.reset();
+                m_knownAddresses.reset();
         }
     }
 
@@ -608,91 +705,39 @@ public:
     {
         text.replace(kHeldMark, QChar::ReplacementCharacter);
         const QMutexLocker lock(&m_mutex);
-        const Index &index = currentIndex();
-        return {marked(index, text), index.knownAddresses};
+        return {m_index.marked(text), knownAddresses()};
     }
 
 private:
-    struct Index
-    {
-        QSet<char16_t> firstCharacters;
-        QHash<QString, QStringList> byStart;
-        QStringList knownAddresses;
-    };
-
-    static QString marked(const Index &index, const QString &text)
-    {
-        if (index.byStart.isEmpty() || text.size() < kShortestHeld)
-            return text;
-        QString out;
-        int written = 0;
-        for (int i = 0; i + kShortestHeld <= text.size();) {
-            const QString *match = nullptr;
-            if (index.firstCharacters.contains(text[i].unicode())) {
-                const auto candidates = index.byStart.constFind(text.mid(i, kShortestHeld));
-                if (candidates != index.byStart.cend()) {
-                    for (const QString &spelling : *candidates) { // The longest first.
-                        if (QStringView(text).mid(i).startsWith(spelling)) {
-                            match = &spelling;
-                            break;
-                        }
-                    }
-                }
-            }
-            if (!match) {
-                ++i;
-                continue;
-            }
-            out += QStringView(text).mid(written, i - written);
-            out += kHeldMark;
-            i += int(match->size());
-            written = i;
-        }
-        if (written == 0)
-            return text;
-        out += QStringView(text).mid(written);
-        return out;
-    }
-
     void addRecent(const QStringList &values)
     {
         for (const QString &value : values) {
-            if (value.size() >= kShortestHeld && m_recent.add(value))
-                m_index.reset();
+            if (value.size() >= kShortestHeld && m_recent.add(value)) {
+                m_index.add(value);
+                m_knownAddresses.reset();
+            }
         }
     }
 
-    const Index &currentIndex()
+    /// Marked anew after every change of the values, which may stand in them.
+    const QStringList &knownAddresses()
     {
-        if (m_index)
-            return *m_index;
-        m_index = std::make_unique<Index>();
-        const auto add = [this](const QString &spelling) {
-            m_index->firstCharacters.insert(spelling[0].unicode());
-            QStringList &candidates = m_index->byStart[spelling.left(kShortestHeld)];
-            candidates << spelling;
-            std::sort(candidates.begin(), candidates.end(),
-                      [](const QString &a, const QString &b) { return a.size() > b.size(); });
-        };
-        const auto addValue = [&add](const QString &value) {
-            const QStringList spellings = spellingsOf(value);
-            std::for_each(spellings.begin(), spellings.end(), add);
-        };
-        for (const QStringList &values : std::as_const(m_byHolder))
-            std::for_each(values.begin(), values.end(), addValue);
-        std::for_each(m_recent.begin(), m_recent.end(), addValue);
+        if (m_knownAddresses)
+            return *m_knownAddresses;
+        QStringList known;
         for (const QString &address : m_addresses)
-            m_index->knownAddresses << marked(*m_index, address);
-        std::sort(m_index->knownAddresses.begin(), m_index->knownAddresses.end(),
+            known << m_index.marked(address);
+        std::sort(known.begin(), known.end(),
                   [](const QString &a, const QString &b) { return a.size() > b.size(); });
-        return *m_index;
+        return m_knownAddresses.emplace(std::move(known));
     }
 
     QMutex m_mutex;
     QHash<QString, QStringList> m_byHolder;
-    RecentTexts m_recent;
-    RecentTexts m_addresses;
-    std::unique_ptr<Index> m_index;
+    SpellingIndex m_index;
+    RecentTexts m_recent{[this](const QString &value) { m_index.remove(value); }};
+    RecentTexts m_addresses{[this](const QString &) { m_knownAddresses.reset(); }};
+    std::optional<QStringList> m_knownAddresses;
 };
 
 /// The values of the items of a query or a fragment, in the spellings of its address and decoded,
