@@ -231,12 +231,22 @@ void KxCommonJsApi::sendRequest(KxWebViewJSContext &context, const KDownloadPara
     KxWebViewJSContext reply = context;
     if (const QString callback = context.getValue("callback").toString(); !callback.isEmpty())
         reply.parse({}, callback, {});
+    if (m_requests.size() >= kMostPageRequests) {
+        const QString refusal =
+            QString("the page has %1 requests open already").arg(kMostPageRequests);
+        setResult(reply, QVariant(httpOutcome(NetworkError, QNetworkReply::OperationCanceledError,
+                                              refusal.toUtf8())));
+        publishResult(reply);
+        return;
+    }
 
     auto *task = new KDownloadTask(this);
+    m_requests.insert(task, 0);
     const auto finish = [this, task, reply](ErrorCode code, int networkError,
                                             const QByteArray &body) {
         task->disconnect(this);
         task->deleteLater();
+        m_requests.remove(task);
         KxWebViewJSContext answer = reply;
         setResult(answer, QVariant(httpOutcome(code, networkError, body)));
         publishResult(answer);
@@ -251,10 +261,16 @@ void KxCommonJsApi::sendRequest(KxWebViewJSContext &context, const KDownloadPara
             });
     // The answer is parsed as JSON whenever it can be.
     const qint64 limit = maxReplySize("json");
-    connect(task, &KDownloadTask::onProgress, this, [finish, limit](TASKID, qint64 received) {
-        if (received > limit) // Deleting the task ends the transfer.
-            finish(NetworkError, QNetworkReply::UnknownContentError, {});
-    });
+    connect(task, &KDownloadTask::onProgress, this,
+            [this, finish, limit, task](TASKID, qint64 received) {
+                m_requests[task] = received;
+                qint64 held = 0;
+                for (const qint64 each : qAsConst(m_requests))
+                    held += each;
+                // Deleting the task ends the transfer.
+                if (received > limit || held > maxPageReplyData())
+                    finish(NetworkError, QNetworkReply::UnknownContentError, {});
+            });
     task->attach(KDownloadMgr::defaultInstance()->createTask(params));
     task->run();
 }
