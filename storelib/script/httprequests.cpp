@@ -7,6 +7,7 @@
 #include "core/services/moduleidentity.h"
 #include "core/services/storemodules.h"
 #include "storelib/http/kfabelcommonhttpaccess.h"
+#include "storelib/http/kfabelpagecookiejar.h"
 
 #include <kdownload/kdownloadparams.h>
 #include <tsulite/app/jsonhelper.h>
@@ -54,6 +55,28 @@ QVariantMap safeEntries(const QVariant &given)
             safe.insert(it.key(), *it);
     }
     return safe;
+}
+
+/// A jar keeps no more for a host, so earlier ones would go again at once, after work that would
+/// grow with the square of their number. They go into the jar in the map's order.
+QVariantMap newestCookies(QVariantMap cookies)
+{
+    while (cookies.size() > KFabelPageCookieJar::kMostForAHost)
+        cookies.erase(cookies.begin());
+    return cookies;
+}
+
+/// The headers, with no more in "Cookie" than a jar keeps for a host.
+QVariantMap withNewestHeaderCookies(QVariantMap headers)
+{
+    for (auto it = headers.begin(); it != headers.end(); ++it) {
+        if (it.key().compare("Cookie", Qt::CaseInsensitive) != 0)
+            continue;
+        const QStringList pairs = it->toString().split(';');
+        if (pairs.size() > KFabelPageCookieJar::kMostForAHost)
+            *it = pairs.mid(pairs.size() - KFabelPageCookieJar::kMostForAHost).join(';');
+    }
+    return headers;
 }
 
 QByteArray requestBody(const QVariantMap &args)
@@ -182,7 +205,7 @@ QNetworkRequest KFabelCommonJsApi::buildRequest(const QVariantMap &args,
 {
     QNetworkRequest request(requestUrl(args));
     QNetworkCookieJar *jar = networkManager()->cookieJar();
-    const QVariantMap cookies = safeEntries(args["cookie"]);
+    const QVariantMap cookies = newestCookies(safeEntries(args["cookie"]));
     if (!args["cookie"].toMap().isEmpty())
         storePageCookies(*jar, request.url(), cookies, args["eraseHisCookie"].toBool());
 
@@ -192,7 +215,7 @@ QNetworkRequest KFabelCommonJsApi::buildRequest(const QVariantMap &args,
     request.setRawHeader("Accept-Encoding", "deflate");
     if (operation == QNetworkAccessManager::PostOperation)
         request.setRawHeader("Content-Type", "application/x-www-form-urlencoded");
-    const QVariantMap headers = safeEntries(args["header"]);
+    const QVariantMap headers = withNewestHeaderCookies(safeEntries(args["header"]));
     for (auto it = headers.begin(); it != headers.end(); ++it)
         request.setRawHeader(it.key().toUtf8(), it->toString().toUtf8());
 

@@ -417,6 +417,16 @@ TEST_F(PageRequests, CarryNoMoreCookiesThanABrowserKeepsForAHost)
     EXPECT_EQ(next.size(), kMostForAHost + 1);
     EXPECT_TRUE(next.contains("served=1"));
     EXPECT_FALSE(next.contains("c020=1"));
+
+    QStringList header;
+    for (int i = 0; i < kMostForAHost + 20; ++i)
+        header << QString("h%1=1").arg(i);
+    send("httpGet", server.url("/echo"), {{"header", QJsonObject{{"Cookie", header.join("; ")}}}});
+    const QStringList fromHeader = cookiesOf(server.requests("GET /echo").constLast());
+    EXPECT_EQ(fromHeader.size(), kMostForAHost + 1);
+    EXPECT_TRUE(fromHeader.contains(header.constLast()));
+    EXPECT_FALSE(fromHeader.contains(header[19]));
+    EXPECT_TRUE(fromHeader.contains(header[20]));
 }
 
 TEST_F(PageRequests, CannotForgeHeadersReadFilesOrLeakTheAccount)
