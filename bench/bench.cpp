@@ -9,7 +9,9 @@
 #include <vireohost/window/kvireocentralarea.h>
 #include <vireohost/window/kvireomainwindow.h>
 #include <zeb/profile.h>
+#include <zeb/secretfilter.h>
 
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -317,6 +319,30 @@ TEST_F(Bench, Endurance)
           QString("%1 after, %2 before").arg(objectsAfter).arg(objectsBefore));
     print("200 cycles, 10,000 calls: memory", memoryAfter / memoryBefore, "x", 1.1,
           against(memoryAfter, memoryBefore, "MiB"));
+}
+
+// Each request hands the values of its cookies to reporting, and a page can set a new name at each
+// one. The time that a name takes must not grow with the names before it.
+TEST_F(Bench, Withholding)
+{
+    constexpr int kNames = 20000;
+    int held = 0;
+    const auto holdMore = [&held] {
+        return millisecondsOf([&held] {
+            for (const int end = held + kNames; held < end; ++held) {
+                const QString value =
+                    QCryptographicHash::hash(QByteArray::number(held), QCryptographicHash::Sha1)
+                        .toHex();
+                zeb::secrets::withholdValues("cookie c" + QString::number(held), {value});
+                const QString report = zeb::secrets::safeForReport("refused: " + value);
+                EXPECT_EQ(report, "refused: (withheld)");
+            }
+        });
+    };
+    const double first = holdMore();
+    const double second = holdMore();
+    print("20,000 more cookie names / the first", second / first, "x", 1.5,
+          against(second, first, "ms"));
 }
 
 } // namespace

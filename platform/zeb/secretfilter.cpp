@@ -14,6 +14,8 @@
 #include <chrono>
 #include <deque>
 #include <list>
+#include <map>
+#include <optional>
 
 namespace zeb::secrets {
 namespace {
@@ -573,10 +575,10 @@ public:
     static constexpr qint64 kMostRecentBytes = 16 << 20;
     static constexpr auto kHeldFor = std::chrono::minutes(10);
 
-    /// True when the values to withhold have changed.
+    /// True when the value is new.
     bool add(const QString &value) { return addUse(value, 0); }
 
-    /// Withheld at least until as many `release` calls.
+    /// Withheld at least until as many `release` calls. True when the value is new.
     bool use(const QString &value) { return addUse(value, 1); }
 
     void release(const QString &value)
@@ -588,25 +590,22 @@ public:
         entry->place = m_order.insert(m_order.end(), value);
     }
 
-    /// True when any went.
-    bool evict()
+    /// The values that went.
+    QStringList evict()
     {
         const auto now = Clock::now();
-        bool evicted = false;
+        QStringList evicted;
         while (m_bytes > kRecentBytes && !m_order.empty()) {
             const auto entry = m_entries.find(m_order.front());
             if (m_bytes <= kMostRecentBytes && now - entry->since < kHeldFor)
                 break; // The oldest is recent enough, and so are all the others.
             m_bytes -= bytesOf(entry.key());
+            evicted << entry.key();
             m_order.pop_front();
             m_entries.erase(entry);
-            evicted = true;
         }
         return evicted;
     }
-
-    auto begin() const { return m_entries.keyBegin(); }
-    auto end() const { return m_entries.keyEnd(); }
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -644,7 +643,123 @@ private:
     qint64 m_bytes = 0;
 };
 
-/// The values that reports withhold wherever they stand, with an index by their first characters.
+/// The spellings of the values held, each counted as often as a value held spells so, with an
+/// index by their first characters. A value comes and goes in time linear in its spellings,
+/// however many others are held.
+class SpellingIndex
+{
+public:
+    void add(const QString &value)
+    {
+        for (const QString &spelling : spellingsOf(value)) {
+            if (++m_counts[spelling] > 1)
+                continue;
+            const QString start = spelling.left(kShortestHeld);
+            ++m_lengthsByStart[start][int(spelling.size())];
+            m_spellingsByStart[start].insert(spelling);
+            ++m_firstCharacters[spelling[0].unicode()];
+        }
+    }
+
+    void remove(const QString &value)
+    {
+        for (const QString &spelling : spellingsOf(value)) {
+            const auto count = m_counts.find(spelling);
+            if (count == m_counts.end() || --*count > 0)
+                continue;
+            m_counts.erase(count);
+            const QString start = spelling.left(kShortestHeld);
+            const auto lengths = m_lengthsByStart.find(start);
+            if (const auto length = lengths->find(int(spelling.size())); --length->second == 0)
+                lengths->erase(length);
+            if (lengths->empty())
+                m_lengthsByStart.erase(lengths);
+            const auto spellings = m_spellingsByStart.find(start);
+            spellings->remove(spelling);
+            if (spellings->isEmpty())
+                m_spellingsByStart.erase(spellings);
+            if (const auto first = m_firstCharacters.find(spelling[0].unicode()); --*first == 0)
+                m_firstCharacters.erase(first);
+        }
+    }
+
+    /// The text with each spelling held replaced by `kHeldMark`, the longest first where several
+    /// start at one place.
+    QString marked(const QString &text) const
+    {
+        if (m_counts.isEmpty() || text.size() < kShortestHeld)
+            return text;
+        QString out;
+        int written = 0;
+        for (int i = 0; i + kShortestHeld <= text.size();) {
+            const int length = matchAt(text, i);
+            if (length == 0) {
+                ++i;
+                continue;
+            }
+            out += QStringView(text).mid(written, i - written);
+            out += kHeldMark;
+            i += length;
+            written = i;
+        }
+        if (written == 0)
+            return text;
+        out += QStringView(text).mid(written);
+        return out;
+    }
+
+    /// Where the rest of the text is the start of a spelling held, at the earliest, or the text's
+    /// size.
+    int heldStartAtEnd(const QString &text) const
+    {
+        for (int i = 0; i < text.size(); ++i) {
+            if (!m_firstCharacters.contains(text[i].unicode()))
+                continue;
+            const QStringView rest = QStringView(text).mid(i);
+            if (rest.size() >= kShortestHeld) {
+                const auto spellings =
+                    m_spellingsByStart.constFind(rest.left(kShortestHeld).toString());
+                if (spellings == m_spellingsByStart.cend())
+                    continue;
+                for (const QString &spelling : *spellings) {
+                    if (QStringView(spelling).startsWith(rest))
+                        return i;
+                }
+                continue;
+            }
+            for (auto start = m_spellingsByStart.keyBegin(); start != m_spellingsByStart.keyEnd();
+                 ++start) {
+                if (QStringView(*start).startsWith(rest))
+                    return i;
+            }
+        }
+        return int(text.size());
+    }
+
+private:
+    /// The length of the longest spelling held at `i`, or 0.
+    int matchAt(const QString &text, int i) const
+    {
+        if (!m_firstCharacters.contains(text[i].unicode()))
+            return 0;
+        const auto lengths = m_lengthsByStart.constFind(text.mid(i, kShortestHeld));
+        if (lengths == m_lengthsByStart.cend())
+            return 0;
+        for (const auto &[length, count] : *lengths) {
+            if (i + length <= text.size() && m_counts.contains(text.mid(i, length)))
+                return length;
+        }
+        return 0;
+    }
+
+    QHash<QString, int> m_counts;
+    /// The lengths of the spellings that start so, the longest first, each with their number.
+    QHash<QString, std::map<int, int, std::greater<>>> m_lengthsByStart;
+    QHash<QString, QSet<QString>> m_spellingsByStart;
+    QHash<char16_t, int> m_firstCharacters;
+};
+
+/// The values that reports withhold wherever they stand.
 class HeldValues
 {
 public:
@@ -670,8 +785,12 @@ public:
             m_byHolder.remove(holder);
         else
             m_byHolder.insert(holder, values);
+        for (const QString &value : std::as_const(values))
+            m_index.add(value);
         addRecent(earlier);
-        m_index.reset();
+        for (const QString &value : earlier)
+            m_index.remove(value);
+        m_knownAddresses.reset();
     }
 
     /// The address is known whole, with the values of its items, which stay withheld at least while
@@ -688,8 +807,10 @@ public:
         const QMutexLocker lock(&m_mutex);
         if (transfer) {
             for (const QString &value : std::as_const(values)) {
-                if (m_recent.use(value))
-                    m_index.reset();
+                if (m_recent.use(value)) {
+                    m_index.add(value);
+                    m_knownAddresses.reset();
+                }
             }
             new ValuesInUse(values, transfer);
         } else {
@@ -697,7 +818,7 @@ public:
         }
         for (const QString &spelling : std::as_const(spellings)) {
             if (m_addresses.add(spelling))
-                m_index.reset();
+                m_knownAddresses.reset();
         }
     }
 
@@ -706,8 +827,7 @@ public:
     {
         text.replace(kHeldMark, QChar::ReplacementCharacter);
         const QMutexLocker lock(&m_mutex);
-        const Index &index = currentIndex();
-        return {marked(index, text), index.knownAddresses};
+        return {m_index.marked(text), knownAddresses()};
     }
 
     /// Where the rest of the text is the start of a held value in one of its spellings, at the
@@ -715,28 +835,7 @@ public:
     int heldValueStartAtEnd(const QString &text)
     {
         const QMutexLocker lock(&m_mutex);
-        const Index &index = currentIndex();
-        for (int i = 0; i < text.size(); ++i) {
-            if (!index.firstCharacters.contains(text[i].unicode()))
-                continue;
-            const QStringView rest = QStringView(text).mid(i);
-            if (rest.size() >= kShortestHeld) {
-                const auto candidates =
-                    index.byStart.constFind(rest.left(kShortestHeld).toString());
-                if (candidates == index.byStart.cend())
-                    continue;
-                for (const QString &spelling : *candidates) {
-                    if (QStringView(spelling).startsWith(rest))
-                        return i;
-                }
-                continue;
-            }
-            for (auto start = index.byStart.keyBegin(); start != index.byStart.keyEnd(); ++start) {
-                if (QStringView(*start).startsWith(rest))
-                    return i;
-            }
-        }
-        return int(text.size());
+        return m_index.heldStartAtEnd(text);
     }
 
 private:
@@ -760,93 +859,48 @@ private:
         const QMutexLocker lock(&m_mutex);
         for (const QString &value : values)
             m_recent.release(value);
-        if (m_recent.evict())
-            m_index.reset();
-    }
-
-private:
-    struct Index
-    {
-        QSet<char16_t> firstCharacters;
-        QHash<QString, QStringList> byStart;
-        QStringList knownAddresses;
-    };
-
-    static QString marked(const Index &index, const QString &text)
-    {
-        if (index.byStart.isEmpty() || text.size() < kShortestHeld)
-            return text;
-        QString out;
-        int written = 0;
-        for (int i = 0; i + kShortestHeld <= text.size();) {
-            const QString *match = nullptr;
-            if (index.firstCharacters.contains(text[i].unicode())) {
-                const auto candidates = index.byStart.constFind(text.mid(i, kShortestHeld));
-                if (candidates != index.byStart.cend()) {
-                    for (const QString &spelling : *candidates) { // The longest first.
-                        if (QStringView(text).mid(i).startsWith(spelling)) {
-                            match = &spelling;
-                            break;
-                        }
-                    }
-                }
-            }
-            if (!match) {
-                ++i;
-                continue;
-            }
-            out += QStringView(text).mid(written, i - written);
-            out += kHeldMark;
-            i += int(match->size());
-            written = i;
-        }
-        if (written == 0)
-            return text;
-        out += QStringView(text).mid(written);
-        return out;
+        evict();
     }
 
     void addRecent(const QStringList &values)
     {
         for (const QString &value : values) {
-            if (value.size() >= kShortestHeld && m_recent.add(value))
-                m_index.reset();
+            if (value.size() >= kShortestHeld && m_recent.add(value)) {
+                m_index.add(value);
+                m_knownAddresses.reset();
+            }
         }
-        if (m_recent.evict())
-            m_index.reset();
+        evict();
     }
 
-    const Index &currentIndex()
+    void evict()
     {
-        if (m_index)
-            return *m_index;
-        m_index = std::make_unique<Index>();
-        const auto add = [this](const QString &spelling) {
-            m_index->firstCharacters.insert(spelling[0].unicode());
-            QStringList &candidates = m_index->byStart[spelling.left(kShortestHeld)];
-            candidates << spelling;
-            std::sort(candidates.begin(), candidates.end(),
-                      [](const QString &a, const QString &b) { return a.size() > b.size(); });
-        };
-        const auto addValue = [&add](const QString &value) {
-            const QStringList spellings = spellingsOf(value);
-            std::for_each(spellings.begin(), spellings.end(), add);
-        };
-        for (const QStringList &values : std::as_const(m_byHolder))
-            std::for_each(values.begin(), values.end(), addValue);
-        std::for_each(m_recent.begin(), m_recent.end(), addValue);
+        const QStringList evicted = m_recent.evict();
+        for (const QString &value : evicted)
+            m_index.remove(value);
+        if (!evicted.isEmpty())
+            m_knownAddresses.reset();
+    }
+
+    /// Marked anew after every change of the values, which may stand in them.
+    const QStringList &knownAddresses()
+    {
+        if (m_knownAddresses)
+            return *m_knownAddresses;
+        QStringList known;
         for (const QString &address : m_addresses)
-            m_index->knownAddresses << marked(*m_index, address);
-        std::sort(m_index->knownAddresses.begin(), m_index->knownAddresses.end(),
+            known << m_index.marked(address);
+        std::sort(known.begin(), known.end(),
                   [](const QString &a, const QString &b) { return a.size() > b.size(); });
-        return *m_index;
+        return m_knownAddresses.emplace(std::move(known));
     }
 
     QMutex m_mutex;
     QHash<QString, QStringList> m_byHolder;
+    SpellingIndex m_index;
     RecentValues m_recent;
     RecentTexts m_addresses;
-    std::unique_ptr<Index> m_index;
+    std::optional<QStringList> m_knownAddresses;
 };
 
 /// The values of the items of a query or a fragment, in the spellings of its address and decoded,

@@ -135,6 +135,11 @@ void KFabelCommonHttpAccess::failOnContent(QNetworkReply::NetworkError code)
     finish();
 }
 
+qint64 KFabelCommonHttpAccess::heldBytes() const
+{
+    return m_reply && m_reply->isOpen() ? m_reply->bytesAvailable() : 0;
+}
+
 void KFabelCommonHttpAccess::disconnectSignals()
 {
     m_timer.disconnect(this);

@@ -31,12 +31,13 @@ public:
     /// In milliseconds since 1970.
     qint64 startTime() const { return m_startTime; }
     qint64 elapsed() const { return m_elapsed; }
+    /// What the reply holds that has not been read yet, in bytes.
+    qint64 heldBytes() const;
 
     /// Takes deflate data with or without the zlib wrapper. False, with `out` left alone, for data
     /// that is damaged, is cut short or would give more than `limit` bytes.
     static bool inflateDeflate(const QByteArray &body, QByteArray &out, qint64 limit);
 
-protected:
     /// Ends the request for what it carries, without keeping any of it.
     void failOnContent(QNetworkReply::NetworkError code);
 

@@ -2,15 +2,19 @@
 
 #include "storelib/script/kfabelcommonjsapi.h"
 
+#include "core/services/account.h"
 #include "core/services/accountcookies.h"
 #include "core/services/moduleidentity.h"
 #include "core/services/storemodules.h"
 #include "storelib/http/kfabelcommonhttpaccess.h"
+#include "storelib/http/kfabelpagecookiejar.h"
 
 #include <kdownload/kdownloadparams.h>
 #include <tsulite/app/jsonhelper.h>
+#include <tsulite/script/kxpagelimits.h>
 #include <tsulite/script/kxscriptchannel.h>
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkCookieJar>
@@ -22,6 +26,8 @@ namespace {
 constexpr int kDefaultTimeoutMs = 30000;
 constexpr int kStreamTimeoutMs = 5000;
 constexpr char kJsonType[] = "json";
+constexpr char kRequestWork[] = "a store page's request";
+constexpr char kStreamWork[] = "a store page's event stream";
 
 /// With any other scheme, a page could read local files.
 bool isWebUrl(const QUrl &url)
@@ -49,6 +55,28 @@ QVariantMap safeEntries(const QVariant &given)
             safe.insert(it.key(), *it);
     }
     return safe;
+}
+
+/// A jar keeps no more for a host, so earlier ones would go again at once, after work that would
+/// grow with the square of their number. They go into the jar in the map's order.
+QVariantMap newestCookies(QVariantMap cookies)
+{
+    while (cookies.size() > KFabelPageCookieJar::kMostForAHost)
+        cookies.erase(cookies.begin());
+    return cookies;
+}
+
+/// The headers, with no more in "Cookie" than a jar keeps for a host.
+QVariantMap withNewestHeaderCookies(QVariantMap headers)
+{
+    for (auto it = headers.begin(); it != headers.end(); ++it) {
+        if (it.key().compare("Cookie", Qt::CaseInsensitive) != 0)
+            continue;
+        const QStringList pairs = it->toString().split(';');
+        if (pairs.size() > KFabelPageCookieJar::kMostForAHost)
+            *it = pairs.mid(pairs.size() - KFabelPageCookieJar::kMostForAHost).join(';');
+    }
+    return headers;
 }
 
 QByteArray requestBody(const QVariantMap &args)
@@ -97,17 +125,29 @@ QJsonValue bodyJson(const KFabelCommonHttpAccess &access)
 }
 
 /// The JSON text of {"result": {"error_code", "network_error_code", "network_start_time",
-/// "network_end_time", "data"}}.
+/// "network_end_time", "data"}}. Times are in milliseconds since 1970.
+QString httpAnswer(qint64 startTime, qint64 endTime, KxCommonJsApi::ErrorCode code,
+                   int networkError, const QJsonValue &data)
+{
+    const QJsonObject outcome{{"error_code", KxCommonJsApi::errorCodeString(code)},
+                              {"network_error_code", networkError},
+                              {"network_start_time", QString::number(startTime)},
+                              {"network_end_time", QString::number(endTime)},
+                              {"data", data}};
+    return JsonHelper::convertQJsonToString({{"result", outcome}});
+}
+
 QString httpAnswer(const KFabelCommonHttpAccess &access, KxCommonJsApi::ErrorCode code,
                    int networkError, const QJsonValue &data)
 {
-    const QJsonObject outcome{
-        {"error_code", KxCommonJsApi::errorCodeString(code)},
-        {"network_error_code", networkError},
-        {"network_start_time", QString::number(access.startTime())},
-        {"network_end_time", QString::number(access.startTime() + access.elapsed())},
-        {"data", data}};
-    return JsonHelper::convertQJsonToString({{"result", outcome}});
+    return httpAnswer(access.startTime(), access.startTime() + access.elapsed(), code, networkError,
+                      data);
+}
+
+QString tooManyRequests()
+{
+    return QString("the page has %1 requests and event streams open already")
+        .arg(tsulite::kMostPageRequests);
 }
 
 KxCommonJsApi::ErrorCode transferOutcome(const KFabelCommonHttpAccess &access)
@@ -121,7 +161,8 @@ KxCommonJsApi::ErrorCode transferOutcome(const KFabelCommonHttpAccess &access)
 
 void KFabelCommonJsApi::httpGet(KxWebViewJSContext &context)
 {
-    if (const QVariantMap args = parseContextArgs(context); !args.isEmpty()) {
+    if (const QVariantMap args = parseContextArgs(context);
+        !args.isEmpty() && admitsRequest(args)) {
         const QNetworkRequest request = buildRequest(args, QNetworkAccessManager::GetOperation);
         createHttpAccess(networkManager()->get(request), args, "get");
     }
@@ -129,7 +170,8 @@ void KFabelCommonJsApi::httpGet(KxWebViewJSContext &context)
 
 void KFabelCommonJsApi::httpPost(KxWebViewJSContext &context)
 {
-    if (const QVariantMap args = parseContextArgs(context); !args.isEmpty()) {
+    if (const QVariantMap args = parseContextArgs(context);
+        !args.isEmpty() && admitsRequest(args)) {
         const QNetworkRequest request = buildRequest(args, QNetworkAccessManager::PostOperation);
         createHttpAccess(networkManager()->post(request, requestBody(args)), args, "post");
     }
@@ -137,10 +179,25 @@ void KFabelCommonJsApi::httpPost(KxWebViewJSContext &context)
 
 void KFabelCommonJsApi::httpDelete(KxWebViewJSContext &context)
 {
-    if (const QVariantMap args = parseContextArgs(context); !args.isEmpty()) {
+    if (const QVariantMap args = parseContextArgs(context);
+        !args.isEmpty() && admitsRequest(args)) {
         const QNetworkRequest request = buildRequest(args, QNetworkAccessManager::DeleteOperation);
         createHttpAccess(networkManager()->deleteResource(request), args, "delete");
     }
+}
+
+bool KFabelCommonJsApi::admitsRequest(const QVariantMap &args)
+{
+    if (m_httpAccesses.size() + m_streams.size() < size_t(tsulite::kMostPageRequests))
+        return true;
+    if (const QString callback = args["callback"].toString(); !callback.isEmpty()) {
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        callbackToJS(callback,
+                     httpAnswer(now, now, NetworkError, QNetworkReply::OperationCanceledError,
+                                tooManyRequests()),
+                     true);
+    }
+    return false;
 }
 
 QNetworkRequest KFabelCommonJsApi::buildRequest(const QVariantMap &args,
@@ -148,7 +205,7 @@ QNetworkRequest KFabelCommonJsApi::buildRequest(const QVariantMap &args,
 {
     QNetworkRequest request(requestUrl(args));
     QNetworkCookieJar *jar = networkManager()->cookieJar();
-    const QVariantMap cookies = safeEntries(args["cookie"]);
+    const QVariantMap cookies = newestCookies(safeEntries(args["cookie"]));
     if (!args["cookie"].toMap().isEmpty())
         storePageCookies(*jar, request.url(), cookies, args["eraseHisCookie"].toBool());
 
@@ -158,7 +215,7 @@ QNetworkRequest KFabelCommonJsApi::buildRequest(const QVariantMap &args,
     request.setRawHeader("Accept-Encoding", "deflate");
     if (operation == QNetworkAccessManager::PostOperation)
         request.setRawHeader("Content-Type", "application/x-www-form-urlencoded");
-    const QVariantMap headers = safeEntries(args["header"]);
+    const QVariantMap headers = withNewestHeaderCookies(safeEntries(args["header"]));
     for (auto it = headers.begin(); it != headers.end(); ++it)
         request.setRawHeader(it.key().toUtf8(), it->toString().toUtf8());
 
@@ -176,17 +233,41 @@ void KFabelCommonJsApi::createHttpAccess(QNetworkReply *reply, const QVariantMap
                                               timeout > 0 ? timeout : kDefaultTimeoutMs);
     access->setMethod(method);
     connect(access, &KFabelCommonHttpAccess::done, this, &KFabelCommonJsApi::onHttpAccessDone);
-    m_httpAccesses.push_back(access);
+    // Each reply keeps to its own limit; together they keep to the page's.
+    connect(reply, &QNetworkReply::readyRead, access, [this, access] {
+        const auto isThis = [access](const PageRequest &request) {
+            return request.access == access;
+        };
+        if (heldReplyData() > tsulite::maxPageReplyData()
+            && std::any_of(m_httpAccesses.begin(), m_httpAccesses.end(), isThis))
+            access->failOnContent(QNetworkReply::UnknownContentError);
+    });
+    m_httpAccesses.push_back({access, AccountStamp()});
     access->start();
 }
 
 void KFabelCommonJsApi::onHttpAccessDone(KFabelCommonHttpAccess *access)
 {
-    if (!access)
+    const auto found =
+        std::find_if(m_httpAccesses.begin(), m_httpAccesses.end(),
+                     [access](const PageRequest &request) { return request.access == access; });
+    if (!access || found == m_httpAccesses.end())
         return;
-    answerHttpAccess(*access);
-    std::erase(m_httpAccesses, access);
+    // The next user's page must not be given what the previous user asked for.
+    if (found->account.isCurrent())
+        answerHttpAccess(*access);
+    else
+        logWorkOfEarlierAccount(kRequestWork);
+    m_httpAccesses.erase(found);
     access->deleteLater();
+}
+
+qint64 KFabelCommonJsApi::heldReplyData() const
+{
+    qint64 held = 0;
+    for (const PageRequest &request : m_httpAccesses)
+        held += request.access->heldBytes();
+    return held;
 }
 
 void KFabelCommonJsApi::answerHttpAccess(const KFabelCommonHttpAccess &access)
@@ -217,6 +298,11 @@ void KFabelCommonJsApi::ssePost(KxWebViewJSContext &context)
     const QVariantMap args = parseContextArgs(context);
     if (args.isEmpty())
         return;
+    if (m_httpAccesses.size() + m_streams.size() >= size_t(tsulite::kMostPageRequests)) {
+        setError(context, tooManyRequests());
+        setResult(context, QVariantMap());
+        return;
+    }
     QVariantMap headers = safeEntries(args["header"]);
     headers["Cookie"] = safeEntries(args["cookie"]);
     const QVariantMap params{
@@ -231,7 +317,7 @@ void KFabelCommonJsApi::ssePost(KxWebViewJSContext &context)
                                          kStreamTimeoutMs, /*retries=*/0, /*withCookies=*/true);
     }
     if (!sessionId.isEmpty())
-        m_streams << sessionId;
+        m_streams.push_back({sessionId, AccountStamp()});
     setResult(context,
               sessionId.isEmpty() ? QVariantMap() : QVariantMap{{"session_id", sessionId}});
 }
@@ -242,17 +328,40 @@ void KFabelCommonJsApi::sseRead(KxWebViewJSContext &context)
     IKFabelNetWork *network = sessionId.isEmpty() ? nullptr : getFabelNetWork();
     if (!network)
         return;
+    const auto stream =
+        std::find_if(m_streams.begin(), m_streams.end(), [&sessionId](const PageStream &stream) {
+            return stream.sessionId == sessionId;
+        });
+    // A stream of another page, or of none, goes on as before.
+    const AccountStamp account = stream != m_streams.end() ? stream->account : AccountStamp();
+    if (!account.isCurrent()) {
+        logWorkOfEarlierAccount(kStreamWork);
+        closeStream(sessionId);
+        return;
+    }
     const QString callback = context.getValue("callback").toString();
-    network->readStream(sessionId, [self = QPointer(this), callback](const QVariantMap &batch) {
-        if (self)
-            self->callbackToJS(callback, JsonHelper::variantMapSerialize(batch), true);
-    });
+    network->readStream(
+        sessionId, [self = QPointer(this), callback, account, sessionId](const QVariantMap &batch) {
+            if (!self)
+                return;
+            if (account.isCurrent()) {
+                self->callbackToJS(callback, JsonHelper::variantMapSerialize(batch), true);
+            } else {
+                logWorkOfEarlierAccount(kStreamWork);
+                self->closeStream(sessionId);
+            }
+        });
 }
 
 void KFabelCommonJsApi::sseClose(KxWebViewJSContext &context)
 {
-    const QString sessionId = context.getValue("session_id").toString();
-    m_streams.removeOne(sessionId);
+    closeStream(context.getValue("session_id").toString());
+}
+
+void KFabelCommonJsApi::closeStream(const QString &sessionId)
+{
+    std::erase_if(m_streams,
+                  [&sessionId](const PageStream &stream) { return stream.sessionId == sessionId; });
     if (IKFabelNetWork *network = sessionId.isEmpty() ? nullptr : getFabelNetWork())
         network->closeStream(sessionId);
 }

@@ -3,6 +3,7 @@
 #include "core/services/reporting.h"
 #include "core/services/storemodules.h"
 #include "storelib/http/kfabelcommonhttpaccess.h"
+#include "storelib/http/kfabelpagecookiejar.h"
 
 #include <tsulite/app/kcoreapplication.h>
 #include <tsulite/app/kloginservice.h>
@@ -11,6 +12,9 @@ KFabelCommonJsApi::KFabelCommonJsApi(KxWebViewJsApiRunner *runner, QWidget *host
     : KxCommonJsApi(runner)
     , m_hostWidget(host)
 {
+    // A jar of Qt's own would keep whatever a page and its servers set, and take longer to read at
+    // each request.
+    networkManager()->setCookieJar(new KFabelPageCookieJar);
     const KCoreApplication *app = KCoreApplication::instance();
     if (app && app->loginService()) {
         connect(app->loginService(), &KLoginService::userInfoChange, this,
@@ -21,10 +25,11 @@ KFabelCommonJsApi::KFabelCommonJsApi(KxWebViewJsApiRunner *runner, QWidget *host
 KFabelCommonJsApi::~KFabelCommonJsApi()
 {
     // Before the network manager goes: its replies would report their end to half an object.
-    qDeleteAll(m_httpAccesses);
-    if (IKFabelNetWork *network = m_streams.isEmpty() ? nullptr : getFabelNetWork()) {
-        for (const QString &sessionId : qAsConst(m_streams))
-            network->closeStream(sessionId);
+    for (const PageRequest &request : m_httpAccesses)
+        delete request.access;
+    if (IKFabelNetWork *network = m_streams.empty() ? nullptr : getFabelNetWork()) {
+        for (const PageStream &stream : m_streams)
+            network->closeStream(stream.sessionId);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/services/account.h"
 #include "storelib/script/applyresultinfo.h"
 
 #include <tsulite/app/kfabelresnetworksdk.h>
@@ -141,15 +142,37 @@ private:
     static void registerUserInfoConsumer();
     void onUserAccountInfoResult(const QString &callback, const IUserInfoQueryResult &result);
 
+    /// A request of the page in flight. Its answer reaches the page only while the account that
+    /// made it is signed in.
+    struct PageRequest
+    {
+        KFabelCommonHttpAccess *access;
+        AccountStamp account;
+    };
+
+    /// An event stream of the page, which ends with this object, or with the account that opened
+    /// it.
+    struct PageStream
+    {
+        QString sessionId;
+        AccountStamp account;
+    };
+
+    /// False, with the page told why, when the page has as many requests and streams open as it
+    /// may have at once.
+    bool admitsRequest(const QVariantMap &args);
     QNetworkRequest buildRequest(const QVariantMap &args,
                                  QNetworkAccessManager::Operation operation);
     void createHttpAccess(QNetworkReply *reply, const QVariantMap &args, const QString &method);
     void answerHttpAccess(const KFabelCommonHttpAccess &access);
+    /// What the replies of the page's requests in flight hold together, in bytes.
+    qint64 heldReplyData() const;
+    void closeStream(const QString &sessionId);
 
     QString m_pushUIHandler;
     QPointer<QWidget> m_hostWidget;
-    std::vector<KFabelCommonHttpAccess *> m_httpAccesses;
-    QStringList m_streams; ///< Sessions of the page's event streams, which end with this object.
+    std::vector<PageRequest> m_httpAccesses;
+    std::vector<PageStream> m_streams;
     qint64 m_userInfoChangeTime = 0;
     qint64 m_payDialogNotBefore = 0;
 };

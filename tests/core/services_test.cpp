@@ -201,6 +201,21 @@ TEST(SecretItems, KeepTheirNamesButNotTheirValues)
         (QMap<QString, QString>{{"Token", "(withheld)"}, {"url", "http://h/?a="}, {"b", "c"}}));
 }
 
+TEST(HeldSecrets, StayWithheldWhileAnyHolderHoldsThemTheLongestFirst)
+{
+    withholdInReports("cookie a", {"S3CR3T-V4LU3"});
+    withholdInReports("cookie b", {"S3CR3T-V4LU3-L0NG3R"});
+    withholdInReports("cookie c", {"S3CR3T-V4LU3"});
+    withholdInReports("cookie a", {"N3XT-V4LU3-0F-A"});
+    // Newer values push the one that "cookie a" replaced out of the recent ones.
+    for (int i = 0; i < 1000; ++i)
+        withholdAddressValuesInReports(QString("http://h/?v=%1-newer").arg(i));
+
+    EXPECT_EQ(safeForReport("a S3CR3T-V4LU3, b S3CR3T-V4LU3-L0NG3R, c N3XT-V4LU3-0F-A"),
+              "a (withheld), b (withheld), c (withheld)");
+    EXPECT_EQ(safeForReport("S3CR3T-V4LU3%2D"), "(withheld)%2D");
+}
+
 TEST_F(Services, NoLogLineOrMonitorRecordCarriesMoreThan64KiB)
 {
     constexpr int kLimit = 64 * 1024;

@@ -1,7 +1,9 @@
+#include "storelib/http/kfabelpagecookiejar.h"
 #include "storelib/http/khttpaccesssseventsaccess.h"
 #include "tests/storelib/storepagetest.h"
 #include "tests/support/rawserver.h"
 
+#include <tsulite/app/kaccountsdkproxy.h>
 #include <tsulite/script/kxpagelimits.h>
 
 #include <QtEndian>
@@ -286,6 +288,54 @@ TEST_F(HttpAccess, FailsADeflatedReplyCutBetweenTwoChunks)
     }
 }
 
+TEST(PageCookieJar, KeepsToItsLimitsDroppingTheOldestFirst)
+{
+    constexpr int kMostForAHost = KFabelPageCookieJar::kMostForAHost;
+    KFabelPageCookieJar jar;
+    const auto set = [&jar](const QString &host, const QString &name,
+                            const QDateTime &expiry = {}) {
+        QNetworkCookie cookie(name.toUtf8(), "1");
+        cookie.setExpirationDate(expiry);
+        jar.setCookiesFromUrl({cookie}, QUrl("http://" + host + "/"));
+    };
+    const auto fill = [&set](const QString &host, int count) {
+        for (int i = 0; i < count; ++i)
+            set(host, QString("n%1").arg(i));
+    };
+    const auto names = [&jar](const QString &host) {
+        QSet<QString> names;
+        for (const QNetworkCookie &cookie : jar.cookiesForUrl(QUrl("http://" + host + "/")))
+            names << cookie.name();
+        return names;
+    };
+
+    fill("a.test", kMostForAHost);
+    set("b.test", "other");
+    set("a.test", "n0"); // Now the newest.
+    set("a.test", "more");
+    EXPECT_EQ(names("a.test").size(), kMostForAHost);
+    EXPECT_TRUE(names("a.test").contains("n0"));
+    EXPECT_FALSE(names("a.test").contains("n1"));
+    EXPECT_EQ(names("b.test"), QSet<QString>{"other"});
+
+    const QDateTime soon = QDateTime::currentDateTimeUtc().addMSecs(100);
+    set("a.test", "brief", soon); // In place of "n2".
+    ASSERT_TRUE(waitFor([&soon] { return QDateTime::currentDateTimeUtc() > soon; }));
+    set("a.test", "last");
+    EXPECT_TRUE(names("a.test").contains("n3")) << "the expired cookie goes first";
+    EXPECT_EQ(names("a.test").size(), kMostForAHost);
+
+    const int hosts = KFabelPageCookieJar::kMost / kMostForAHost + 1;
+    for (int host = 0; host < hosts; ++host)
+        fill(QString("h%1.test").arg(host), kMostForAHost);
+    EXPECT_EQ(jar.cookiesForUrl(QUrl("http://a.test/")), QList<QNetworkCookie>());
+    EXPECT_EQ(names("b.test"), QSet<QString>());
+    const qsizetype kept = KFabelPageCookieJar::kMost - kMostForAHost * (hosts - 1);
+    EXPECT_EQ(names("h0.test").size(), kept);
+    EXPECT_TRUE(names("h0.test").contains(QString("n%1").arg(kMostForAHost - 1)));
+    EXPECT_EQ(names(QString("h%1.test").arg(hosts - 1)).size(), kMostForAHost);
+}
+
 class PageRequests : public StorePageTest
 {
 protected:
@@ -346,6 +396,39 @@ TEST_F(PageRequests, CarryThePagesBodyHeadersAndCookies)
     EXPECT_EQ(cookiesOf(arriving("httpGet", "{}")), QStringList{"b=2"});
 }
 
+TEST_F(PageRequests, CarryNoMoreCookiesThanABrowserKeepsForAHost)
+{
+    constexpr int kMostForAHost = KFabelPageCookieJar::kMostForAHost;
+    QJsonObject cookies;
+    for (int i = 0; i < kMostForAHost + 20; ++i)
+        cookies[QString("c%1").arg(i, 3, 10, QChar('0'))] = "1"; // Set in this order.
+    server.on("GET /set", {200, "[1]", "application/json", {{"Set-Cookie", "served=1"}}});
+    server.on("GET /echo", json("[1]"));
+
+    send("httpGet", server.url("/set"), {{"cookie", cookies}});
+    const QStringList given = cookiesOf(server.requests("GET /set").constLast());
+    EXPECT_EQ(given.size(), kMostForAHost + 1);
+    EXPECT_EQ(given.filter(QRegExp("^c0(0|1)")), QStringList()) << "the oldest go";
+    EXPECT_TRUE(given.contains("c020=1"));
+    EXPECT_TRUE(given.contains(accountCookie()));
+
+    send("httpGet", server.url("/echo"));
+    const QStringList next = cookiesOf(server.requests("GET /echo").constLast());
+    EXPECT_EQ(next.size(), kMostForAHost + 1);
+    EXPECT_TRUE(next.contains("served=1"));
+    EXPECT_FALSE(next.contains("c020=1"));
+
+    QStringList header;
+    for (int i = 0; i < kMostForAHost + 20; ++i)
+        header << QString("h%1=1").arg(i);
+    send("httpGet", server.url("/echo"), {{"header", QJsonObject{{"Cookie", header.join("; ")}}}});
+    const QStringList fromHeader = cookiesOf(server.requests("GET /echo").constLast());
+    EXPECT_EQ(fromHeader.size(), kMostForAHost + 1);
+    EXPECT_TRUE(fromHeader.contains(header.constLast()));
+    EXPECT_FALSE(fromHeader.contains(header[19]));
+    EXPECT_TRUE(fromHeader.contains(header[20]));
+}
+
 TEST_F(PageRequests, CannotForgeHeadersReadFilesOrLeakTheAccount)
 {
     const QByteArray forging = R"({
@@ -390,9 +473,9 @@ TEST_F(PageRequests, CarryTheAccountCookieOnlyToANamedOrigin)
 {
     ScriptedServer other; // The named host, on another port.
     other.on("GET /x", json("[1]"));
-    ScriptedServer away; // A host of another name.
+    ScriptedServer away("127.0.0.2"); // A host of another name.
     away.on("GET /to-other", redirectTo(other.url("/x")));
-    const QString awayUrl = away.url("/to-other").replace("127.0.0.1", "localhost");
+    const QString awayUrl = away.url("/to-other");
     server.on("GET /to-named", redirectTo(server.url("/named")));
     server.on("GET /named", json("[2]"));
 
@@ -529,7 +612,9 @@ TEST_F(PageRequests, EndStreamsThatOutgrowTheirLimits)
         QByteArray line;
     } cases[] = {{"a line that never ends", QByteArray(1024, 'x')},
                  {"data lines without the blank line that ends an event", data + "\n"},
-                 {"events that nobody reads", data + "\n\n"}};
+                 {"events that nobody reads", data + "\n\n"},
+                 {"empty data lines", "data:\n"},
+                 {"empty events that nobody reads", "data:\n\n"}};
     for (const auto &[name, line] : cases) {
         SCOPED_TRACE(name);
         EndlessServer endless("text/event-stream", line);
@@ -559,6 +644,94 @@ TEST_F(PageRequests, StreamsEndWithThePage)
 
     widget.reset();
     EXPECT_TRUE(waitFor([&silent] { return silent.openConnections() == 0; }));
+}
+
+TEST_F(PageRequests, AreRefusedAtOnceBeyondWhatAPageMayHaveOpen)
+{
+    Gate held;
+    server.on("GET /held", heldBy(held, json("[1]")));
+    page.listen("held");
+    for (int request = 0; request < tsulite::kMostPageRequests; ++request)
+        page.start("httpGet", {{"url", server.url("/held")}, {"callback", "held"}});
+
+    const QString refusal = "the page has 32 requests and event streams open already";
+    const QJsonObject further = send("httpPost", server.url("/held"));
+    EXPECT_EQ(further["error_code"], "network_error");
+    EXPECT_EQ(further["network_error_code"], QNetworkReply::OperationCanceledError);
+    EXPECT_EQ(further["data"], refusal);
+    EXPECT_EQ(page.call("ssePost", {{"url", server.url("/chat")}}),
+              parsed(R"({"callstatus": "error", "errormsg": ")" + refusal.toUtf8() + R"("})"));
+
+    held.open();
+    ASSERT_FALSE(page.waitForCallback("held", tsulite::kMostPageRequests - 1).isNull());
+    EXPECT_EQ(send("httpGet", server.url("/held"))["data"], parsed("[1]"));
+    EXPECT_EQ(server.requests("GET /held").size(), tsulite::kMostPageRequests + 1);
+}
+
+// Each body keeps to its own limit, and three of them would pass the page's.
+TEST_F(PageRequests, FailTheReplyThatWouldTakeThePageBeyondWhatItMayHold)
+{
+    const qint64 part = tsulite::maxPageReplyData() * 2 / 5;
+    ASSERT_LT(part, tsulite::maxReplySize("text"));
+    Gate rest;
+    server.on("GET /large", heldBy(rest, bytes(QByteArray(part + 1, 'x')), part));
+    for (int request = 0; request < 3; ++request)
+        page.start("httpGet",
+                   {{"url", server.url("/large")}, {"type", "text"}, {"callback", "reply"}});
+
+    const QJsonValue failed = nextReply();
+    EXPECT_EQ(failed["result"]["error_code"], "network_error");
+    EXPECT_EQ(failed["result"]["network_error_code"], QNetworkReply::UnknownContentError);
+    server.on("GET /small", json("[1]"));
+    EXPECT_EQ(send("httpGet", server.url("/small"))["data"], parsed("[1]"));
+}
+
+class StoreRequestsOfAnAccount : public PageRequests
+{
+protected:
+    void signInTheNextUser()
+    {
+        setProfileValue("account.ini", "account/userid", "2002");
+        setProfileValue("account.ini", "account/cookie", "quelm_sid=next-user");
+        emit app->getAccountSDK()->currentAccountChanged();
+    }
+
+    [[nodiscard]] bool waitForEnding(const QString &work, qsizetype count = 1)
+    {
+        return waitFor([&] {
+            return logText().count(work + " ends: it began before the account changed") >= count;
+        });
+    }
+};
+
+TEST_F(StoreRequestsOfAnAccount, AnswerThePageNothingThatThePreviousUserAskedFor)
+{
+    Gate reply;
+    server.on("GET /mine", heldBy(reply, json(R"({"user": "first"})")));
+    page.start("httpGet", {{"url", server.url("/mine")}, {"callback", "reply"}});
+    Gate rest;
+    server.on("POST /chat", heldBy(rest, bytes("data: first\n\n"), 0));
+    const auto open = [this] {
+        return page.call("ssePost", {{"url", server.url("/chat")}})["session_id"];
+    };
+    const QJsonValue unread = open();
+    page.start("sseRead", {{"session_id", open()}, {"callback", "reply"}});
+    ASSERT_TRUE(waitFor([&] {
+        return server.requests("GET /mine").size() == 1
+               && server.requests("POST /chat").size() == 2;
+    }));
+
+    signInTheNextUser();
+    reply.open();
+    rest.open();
+    EXPECT_TRUE(waitForEnding("a store page's request"));
+    EXPECT_TRUE(waitForEnding("a store page's event stream"));
+    page.start("sseRead", {{"session_id", unread}, {"callback", "reply"}});
+    EXPECT_TRUE(waitForEnding("a store page's event stream", 2));
+
+    // The first answer that the page is given is the next user's.
+    server.on("GET /mine", json(R"({"user": "next"})"));
+    EXPECT_EQ(send("httpGet", server.url("/mine"))["data"], parsed(R"({"user": "next"})"));
 }
 
 // Qt WebEngine carries a message to the page only while it is below 128 MiB as binary JSON, where

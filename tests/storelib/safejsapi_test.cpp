@@ -1,5 +1,7 @@
 #include "tests/storelib/storepagetest.h"
 
+#include <tsulite/script/kxpagelimits.h>
+
 #include <QNetworkReply>
 
 namespace {
@@ -93,6 +95,46 @@ TEST_F(SafeJsApi, SendsAPagesHeadersToNoOtherOrigin)
         EXPECT_EQ(first.headers.value(name), it->toString()) << qPrintable(name);
         EXPECT_FALSE(elsewhere.headers.contains(name)) << qPrintable(name);
     }
+}
+
+TEST_F(SafeJsApi, RefusesAtOnceARequestBeyondWhatAPageMayHaveInFlight)
+{
+    openSafePage();
+    Gate held;
+    server.on("GET /held", heldBy(held, json("[1]")));
+    page.listen("held");
+    for (int request = 0; request < tsulite::kMostPageRequests; ++request)
+        page.start("httpGet", {{"url", server.url("/held")}, {"callback", "held"}});
+
+    const QJsonValue refused = page.call("httpGet", {{"url", server.url("/held")}})["result"];
+    EXPECT_EQ(refused["error_code"], "network_error");
+    EXPECT_EQ(refused["network_error_code"], QNetworkReply::OperationCanceledError);
+    EXPECT_EQ(refused["data"], "the page has 32 requests open already");
+
+    held.open();
+    ASSERT_FALSE(page.waitForCallback("held", tsulite::kMostPageRequests - 1).isNull());
+    EXPECT_EQ(page.call("httpGet", {{"url", server.url("/held")}})["result"]["data"],
+              parsed("[1]"));
+}
+
+// Each reply keeps to its own limit, and together they would pass the page's.
+TEST_F(SafeJsApi, FailsTheReplyThatWouldTakeThePageBeyondWhatItMayHold)
+{
+    openSafePage();
+    const qint64 limit = tsulite::maxReplySize("json");
+    const qint64 part = limit - 4096;
+    const int requests = int(tsulite::maxPageReplyData() / part) + 1;
+    Gate rest;
+    server.on("GET /large", heldBy(rest, bytes(QByteArray(part + 1, ' ')), part));
+    for (int request = 0; request < requests; ++request)
+        page.start("httpGet", {{"url", server.url("/large")}, {"callback", "reply"}});
+
+    const QJsonValue failed = nextReply()["result"];
+    EXPECT_EQ(failed["error_code"], "network_error");
+    EXPECT_EQ(failed["network_error_code"], QNetworkReply::UnknownContentError);
+    server.on("GET /small", json("[1]"));
+    EXPECT_EQ(page.call("httpGet", {{"url", server.url("/small")}})["result"]["data"],
+              parsed("[1]"));
 }
 
 // Control characters take six times their length in a message, once quoted.

@@ -93,6 +93,7 @@ struct ScriptedServer::Private
 
     httplib::Server http;
     std::thread thread;
+    QString host;
     int port = 0;
     std::atomic<bool> stopping = false;
 
@@ -153,9 +154,10 @@ void ScriptedServer::Private::await(const Gate &gate) const
         std::this_thread::sleep_for(2ms);
 }
 
-ScriptedServer::ScriptedServer()
+ScriptedServer::ScriptedServer(const QString &host)
     : d(std::make_unique<Private>())
 {
+    d->host = host;
     const auto serve = [this](const httplib::Request &request, httplib::Response &response) {
         d->serve(request, response);
     };
@@ -166,7 +168,7 @@ ScriptedServer::ScriptedServer()
     d->http.set_keep_alive_max_count(1).set_keep_alive_timeout(1).set_tcp_nodelay(true);
     // The library would let two servers share one port.
     d->http.set_socket_options([](socket_t) {});
-    d->port = d->http.bind_to_any_port("127.0.0.1");
+    d->port = d->http.bind_to_any_port(host.toStdString());
     d->thread = std::thread([this] { d->http.listen_after_bind(); });
     while (!d->http.is_running())
         std::this_thread::yield();
@@ -192,7 +194,7 @@ void ScriptedServer::on(const QString &route, Handler handler)
 
 QString ScriptedServer::url(const QString &path) const
 {
-    return "http://127.0.0.1:" + QString::number(d->port) + path;
+    return "http://" + d->host + ':' + QString::number(d->port) + path;
 }
 
 QList<HttpRequest> ScriptedServer::requests(const QString &route) const

@@ -61,7 +61,8 @@ public:
     /// Runs on one of the server's threads.
     using Handler = std::function<HttpReply(const HttpRequest &)>;
 
-    ScriptedServer();
+    /// `host` is a loopback address: all of 127.0.0.0/8 is, with no name to resolve.
+    explicit ScriptedServer(const QString &host = "127.0.0.1");
     ~ScriptedServer();
 
     /// A route is "METHOD /path", where "*" stands for any text. The latest match answers.

@@ -7,6 +7,15 @@
 
 namespace {
 
+/// What a line or an event costs beside its text, in UTF-16 units: about what a string and its
+/// place in a list take. Without it, empty lines and events would be held for nothing.
+constexpr qint64 kEntryCost = 32;
+
+qint64 heldCost(const QString &entry)
+{
+    return entry.size() + kEntryCost;
+}
+
 QNetworkRequest streamRequest(const KDownloadParams &params)
 {
     QNetworkRequest request = params.toRequest();
@@ -54,9 +63,10 @@ void KEventStream::takeEvents()
         QString line = QString::fromUtf8(bytes).remove(lineEnd);
         if (line.contains(dataField)) {
             m_dataLines << line.remove(dataField);
-            m_waiting += m_dataLines.constLast().size();
+            m_waiting += heldCost(m_dataLines.constLast());
         } else if (line.isEmpty() && !m_dataLines.isEmpty()) {
             m_events << std::exchange(m_dataLines, {}).join('\n');
+            m_waiting += kEntryCost; // Its lines have been counted.
         }
     }
     if (m_reply->isOpen() && (!withinLimit || m_waiting > tsulite::kMaxEventStreamData))
@@ -72,7 +82,7 @@ void KEventStream::deliver()
     const QStringList events = std::exchange(m_events, {});
     m_waiting = 0;
     for (const QString &line : qAsConst(m_dataLines))
-        m_waiting += line.size();
+        m_waiting += heldCost(line);
     const auto reader = finished ? std::exchange(m_reader, {}) : m_reader;
     reader({{"events", events}, {"finished", finished}, {"error", int(error())}});
 }

@@ -10,7 +10,8 @@
 class KDownloadParams;
 
 /// One open request whose reply is a stream of server-sent events. What waits for a reader, and
-/// each line, is bounded by `tsulite::kMaxEventStreamData`; beyond it the stream fails.
+/// each line, is bounded by `tsulite::kMaxEventStreamData`; beyond it the stream fails. Each line
+/// and each event that waits counts against it beside its text, an empty one too.
 class KEventStream : public QObject
 {
     Q_OBJECT
@@ -35,6 +36,6 @@ private:
     std::function<void(const QVariantMap &)> m_reader;
     QStringList m_events;    ///< Those that wait for a reader.
     QStringList m_dataLines; ///< Of the event that has not ended yet.
-    qint64 m_waiting = 0;    ///< The length of both, in UTF-16 units.
+    qint64 m_waiting = 0;    ///< What both cost, in UTF-16 units.
     QNetworkReply::NetworkError m_failure = QNetworkReply::NoError;
 };

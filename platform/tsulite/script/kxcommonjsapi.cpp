@@ -231,12 +231,22 @@ void KxCommonJsApi::sendRequest(KxWebViewJSContext &context, const KDownloadPara
     KxWebViewJSContext reply = context;
     if (const QString callback = context.getValue("callback").toString(); !callback.isEmpty())
         reply.parse({}, callback, {});
+    if (m_requests.size() >= kMostPageRequests) {
+        const QString refusal =
+            QString("the page has %1 requests open already").arg(kMostPageRequests);
+        setResult(reply, QVariant(httpOutcome(NetworkError, QNetworkReply::OperationCanceledError,
+                                              refusal.toUtf8())));
+        publishResult(reply);
+        return;
+    }
 
     auto *task = new KDownloadTask(this);
+    m_requests.insert(task, 0);
     const auto finish = [this, task, reply](ErrorCode code, int networkError,
                                             const QByteArray &body) {
         task->disconnect(this);
         task->deleteLater();
+        m_requests.remove(task);
         KxWebViewJSContext answer = reply;
         setResult(answer, QVariant(httpOutcome(code, networkError, body)));
         publishResult(answer);
@@ -249,9 +259,20 @@ void KxCommonJsApi::sendRequest(KxWebViewJSContext &context, const KDownloadPara
                 const bool timedOut = error.errorCode == QNetworkReply::TimeoutError;
                 finish(timedOut ? TimeoutError : NetworkError, error.errorCode, task->getData());
             });
-    // The answer is parsed as JSON whenever it can be. A larger body fails as unknown content.
+    // The answer is parsed as JSON whenever it can be. A larger body fails as unknown content as
+    // it is decoded; the page's replies together are counted as they arrive.
+    const qint64 limit = maxReplySize("json");
+    connect(task, &KDownloadTask::onProgress, this, [this, finish, task](TASKID, qint64 received) {
+        m_requests[task] = received;
+        qint64 held = 0;
+        for (const qint64 each : qAsConst(m_requests))
+            held += each;
+        // Deleting the task ends the transfer.
+        if (held > maxPageReplyData())
+            finish(NetworkError, QNetworkReply::UnknownContentError, {});
+    });
     KDownloadParams limited = params;
-    limited.setMaxBodySize(maxReplySize("json"));
+    limited.setMaxBodySize(limit);
     task->attach(KDownloadMgr::defaultInstance()->createTask(limited));
     task->run();
 }

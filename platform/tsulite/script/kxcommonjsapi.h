@@ -3,9 +3,11 @@
 #include "tsulite/script/kxlocalstorage.h"
 #include "tsulite/script/kxwebviewasynjsobject.h"
 
+#include <QHash>
 #include <QNetworkCookie>
 
 class KDownloadParams;
+class KDownloadTask;
 class QNetworkAccessManager;
 class QWidget;
 
@@ -62,7 +64,8 @@ protected:
     void getUserLoginInfo(KxWebViewJSContext &context);
     /// Takes {"url", "header", "cookie", "timeout", "callback"}. The callback, or else the call,
     /// gets
-    /// {"result": {"error_code", "network_error_code", "data"}}.
+    /// {"result": {"error_code", "network_error_code", "data"}}. A page has no more requests in
+    /// flight, and their replies hold no more together, than `kxpagelimits.h` allows.
     void httpGet(KxWebViewJSContext &context);
     /// Also takes "data": a map, or with "bRawData" a text.
     void httpPost(KxWebViewJSContext &context);
@@ -79,6 +82,7 @@ private:
     void showWebDialog(const QUrl &url, bool modal);
 
     QNetworkAccessManager *m_network = nullptr;
+    QHash<KDownloadTask *, qint64> m_requests; ///< In flight, with what each has received.
     KxLocalStorage m_localStorage;
     QString m_loginConfirmId;
     int m_restrictionLevel = 0;

@@ -4,6 +4,8 @@
 
 #include <QIODevice>
 
+#include <algorithm>
+
 namespace tsulite {
 namespace {
 
@@ -22,6 +24,11 @@ qint64 lineLength(const QByteArray &line)
 qint64 maxReplySize(const QString &type)
 {
     return type == "json" ? kMaxJsonReplySize : KxScriptChannel::kMaxMessageLength;
+}
+
+qint64 maxPageReplyData()
+{
+    return 2 * std::max<qint64>(kMaxJsonReplySize, KxScriptChannel::kMaxMessageLength);
 }
 
 bool takeEventLines(QIODevice &device, QByteArrayList &lines)
