@@ -19,6 +19,9 @@
 #include <QWebChannel>
 #include <QWebEngineView>
 
+#include <array>
+#include <optional>
+
 // Qt's table of hooks for debuggers.
 extern Q_CORE_EXPORT quintptr qtHookData[];
 
@@ -51,10 +54,15 @@ constexpr char kPage[] = R"(<!doctype html><title>page</title><script>
     calls(1, "answered");
 </script>)";
 
-void print(const char *figure, double value, const char *unit, double limit, const QString &detail)
+/// A figure without a limit stands beside another, to tell more of it.
+void print(const char *figure, double value, const char *unit, std::optional<double> limit,
+           const QString &detail)
 {
-    std::printf("figure: %-34s %6.2f %-3s (at most %g%s)  %s\n", figure, value, unit, limit,
-                value > limit ? ", MISSED" : "", qPrintable(detail));
+    const QString aim =
+        limit ? QString::asprintf("(at most %g%s)", *limit, value > *limit ? ", MISSED" : "")
+              : QString("(no aim)");
+    std::printf("figure: %-34s %6.2f %-3s %s  %s\n", figure, value, unit, qPrintable(aim),
+                qPrintable(detail));
 }
 
 QString against(double ours, double theirs, const char *unit)
@@ -70,19 +78,21 @@ double millisecondsOf(const std::function<void()> &work)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-/// The medians of both, taken in turns so that a busy machine is as busy for each.
-std::pair<double, double> race(int rounds, const std::function<double()> &ours,
-                               const std::function<double()> &theirs)
+/// The medians of each, taken in turns so that a busy machine is as busy for each.
+template<class... Contenders>
+std::array<double, sizeof...(Contenders)> race(int rounds, const Contenders &...contenders)
 {
-    std::vector<double> first;
-    std::vector<double> second;
+    std::array<std::vector<double>, sizeof...(Contenders)> times;
     for (int i = 0; i < rounds; ++i) {
-        first.push_back(ours());
-        second.push_back(theirs());
+        size_t contender = 0;
+        (times[contender++].push_back(contenders()), ...);
     }
-    std::ranges::sort(first);
-    std::ranges::sort(second);
-    return {first[rounds / 2], second[rounds / 2]};
+    std::array<double, sizeof...(Contenders)> medians{};
+    for (size_t contender = 0; contender < times.size(); ++contender) {
+        std::ranges::sort(times[contender]);
+        medians[contender] = times[contender][rounds / 2];
+    }
+    return medians;
 }
 
 double statusMiB(const QString &field)
@@ -264,13 +274,20 @@ TEST_F(Bench, Export)
         page.start("downloadOptimized", {{"url", server.url("/large")}, {"savefilename", target}});
         EXPECT_TRUE(waitFor([&] { return QFile::exists(target); }));
     };
+    const auto curl = [&] { toolOutput("curl", {"-s", "-o", target, server.url("/large")}); };
     double growth = 0;
-    const auto [ours, theirs] = race(
+    // The export has its file on the disk before it names it; its peer is curl that syncs too.
+    const auto [ours, durable, plain] = race(
         5, [&] { return timed([&] { growth = qMax(growth, growthMiB(exportIt)); }); },
         [&] {
-            return timed([&] { toolOutput("curl", {"-s", "-o", target, server.url("/large")}); });
-        });
-    print("1 GiB export / curl", ours / theirs, "x", 1, against(ours, theirs, "s"));
+            return timed([&] {
+                curl();
+                toolOutput("sync", {target});
+            });
+        },
+        [&] { return timed(curl); });
+    print("1 GiB export / curl, then sync", ours / durable, "x", 1, against(ours, durable, "s"));
+    print("1 GiB export / curl -o", ours / plain, "x", std::nullopt, against(ours, plain, "s"));
     print("1 GiB export, growth", growth, "MiB", 64, {});
 }
 

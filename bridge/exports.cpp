@@ -39,12 +39,20 @@ bool isExistingFile(const QString &path)
     return QFileInfo(path).isFile();
 }
 
+/// By anything at all: a folder, a pipe or a link, even one that leads nowhere, keeps a file from
+/// taking the name.
+bool isTakenName(const QString &path)
+{
+    const QFileInfo entry(path);
+    return entry.exists() || entry.isSymLink();
+}
+
 /// Turns "plan.png" into the first of "plan.png", "plan(1).png", "plan(2).png"... that is free.
 void uniqueFileName(QString &path)
 {
     const QString extension = extensionOf(path);
     const QString base = path.chopped(extension.size());
-    for (int number = 1; isExistingFile(path); ++number)
+    for (int number = 1; isTakenName(path); ++number)
         path = base + '(' + QString::number(number) + ')' + extension;
 }
 

@@ -24,14 +24,6 @@ class KVireoSketcheryPage;
 class KWebMindConvertPptDlg;
 class QSettings;
 
-/// What an upload announced of its file, to be held against what it has sent.
-struct UploadStamp
-{
-    qint64 size = -1;
-    qint64 modifiedMs = 0;
-    bool operator==(const UploadStamp &) const = default;
-};
-
 /// The script object of a diagram view: what the diagram web application may ask of the suite.
 ///
 /// Each family of methods has a source file of its own. Most kinds of request keep one waiting
@@ -265,12 +257,13 @@ private:
     void loadUploadNetwork();
     /// The answer for an upload that cannot start, or nothing.
     QJsonObject startUpload(const QVariantMap &arguments, const QString &callback);
+    // The MD5 that the hub was told of is held against that of the bytes that the PUT sent.
     void handleUploadLinkReply(INetworkReply *reply, const QString &localPath,
-                               const QString &callback, const UploadStamp &announced);
+                               const QString &callback, const QString &announcedMd5);
     bool putFile(const QString &uploadLink, const QJsonObject &headers, const QString &fileId,
-                 const QString &localPath, const QString &callback, const UploadStamp &announced);
+                 const QString &localPath, const QString &callback, const QString &announcedMd5);
     void handlePutFileReply(INetworkReply *reply, const QString &fileId, const QString &callback,
-                            const QString &localPath, const UploadStamp &announced);
+                            const QString &announcedMd5);
     bool postUploadFinish(const QString &fileId, const QString &callback);
     void handleUploadFinishReply(INetworkReply *reply, const QString &fileId,
                                  const QString &callback);

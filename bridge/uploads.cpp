@@ -6,6 +6,7 @@
 
 #include "bridge/scriptcalls.h"
 #include "core/services/account.h"
+#include "core/services/kfunctionsingleslot.h"
 #include "core/services/reporting.h"
 #include "core/services/serviceurls.h"
 
@@ -20,9 +21,12 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QLibrary>
+#include <QPointer>
 #include <QUuid>
 
 #include <cmath>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -93,24 +97,56 @@ bool exceedsLimit(qint64 size, const QVariantMap &arguments)
            && double(size) > std::round(arguments["sizeLimit"].toDouble()) * kMebibyte;
 }
 
-/// Empty unless it is a regular file that can be read. A device or a pipe might never end.
-QString md5OfFile(const QFileInfo &info)
+/// Read a step at a time, so that a large file does not hold the user interface.
+constexpr qint64 kDigestStep = 1 << 20;
+
+struct SteppedMd5
 {
-    QFile file(info.filePath());
-    QCryptographicHash hash(QCryptographicHash::Md5);
-    if (!info.isFile() || !file.open(QIODevice::ReadOnly) || !hash.addData(&file))
-        return {};
-    return hash.result().toHex();
+    QPointer<QObject> owner;
+    AccountStamp account;
+    QFile file;
+    QCryptographicHash hash{QCryptographicHash::Md5};
+    QByteArray buffer;
+    qint64 size = 0;
+    std::function<void(const QString &md5, qint64 size)> done;
+};
+
+void continueMd5(const std::shared_ptr<SteppedMd5> &work)
+{
+    if (!work->owner) // Dropped with its owner, and the file closed with it.
+        return;
+    if (!work->account.isCurrent()) {
+        logWorkOfEarlierAccount("an upload");
+        return;
+    }
+    const qint64 read = work->file.read(work->buffer.data(), work->buffer.size());
+    if (read > 0) {
+        work->hash.addData(work->buffer.constData(), int(read));
+        work->size += read;
+        singleShot(0ms, [work] { continueMd5(work); });
+        return;
+    }
+    work->file.close();
+    work->done(read == 0 ? QString(work->hash.result().toHex()) : QString(), work->size);
 }
 
-/// The PUT reads the file when it goes out: a file that has changed since the call has not been
-/// sent as it was announced.
-UploadStamp stampOf(const QString &path)
+/// Hands `done` the MD5 of the file's content in lower-case hexadecimal, and the number of bytes
+/// that it covers, from the event loop; the digest is empty when the file cannot be read to its
+/// end. It stops, and calls nothing, once `owner` has gone or the account has changed. False, and
+/// nothing called, unless it is a regular file that can be opened: a device or a pipe might never
+/// end.
+bool hashFileInSteps(const QFileInfo &info, QObject *owner,
+                     std::function<void(const QString &md5, qint64 size)> done)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
-        return {};
-    return {info.size(), info.lastModified().toMSecsSinceEpoch()};
+    auto work = std::make_shared<SteppedMd5>();
+    work->owner = owner;
+    work->file.setFileName(info.filePath());
+    if (!info.isFile() || !work->file.open(QIODevice::ReadOnly))
+        return false;
+    work->buffer.resize(kDigestStep);
+    work->done = std::move(done);
+    singleShot(0ms, [work] { continueMd5(work); });
+    return true;
 }
 
 bool hasSucceeded(const INetworkReply *reply)
@@ -155,32 +191,36 @@ QJsonObject KVireoSketcheryAPI::startUpload(const QVariantMap &arguments, const 
     if (!request)
         return errorAnswer("request is empty.");
 
-    const UploadStamp announced = stampOf(localPath); // Before the content is read.
     const QFileInfo file(localPath);
     if (exceedsLimit(file.size(), arguments)) {
         QJsonObject refusal = errorAnswer("The uploaded file exceeds the size limit.");
         refusal.insert("errorcode", kTooLargeErrorCode);
         return refusal;
     }
-    const QString md5 = md5OfFile(file);
-    if (md5.isEmpty())
+    const auto announce = [this, file, localPath, callback,
+                           request = std::make_shared<decltype(request)>(std::move(request))](
+                              const QString &md5, qint64 size) {
+        if (md5.isEmpty()) {
+            failUpload(callback, "localFile open failed.");
+            return;
+        }
+        fillHubRequest(**request, {{"file_size", size},
+                                   {"file_md5", md5},
+                                   {"file_name", file.fileName()},
+                                   {"file_type", file.suffix()}});
+        m_uploadNetwork->send(
+            std::move(*request), this,
+            onSameAccount("an upload", [this, localPath, callback, md5](INetworkReply *reply) {
+                handleUploadLinkReply(reply, localPath, callback, md5);
+            }));
+    };
+    if (!hashFileInSteps(file, this, announce))
         return errorAnswer("localFile open failed.");
-
-    fillHubRequest(*request, {{"file_size", file.size()},
-                              {"file_md5", md5},
-                              {"file_name", file.fileName()},
-                              {"file_type", file.suffix()}});
-    m_uploadNetwork->send(
-        std::move(request), this,
-        onSameAccount("an upload", [this, localPath, callback, announced](INetworkReply *reply) {
-            handleUploadLinkReply(reply, localPath, callback, announced);
-        }));
     return {};
 }
 
 void KVireoSketcheryAPI::handleUploadLinkReply(INetworkReply *reply, const QString &localPath,
-                                               const QString &callback,
-                                               const UploadStamp &announced)
+                                               const QString &callback, const QString &announcedMd5)
 {
     if (!hasSucceeded(reply)) {
         failUpload(callback, "upload request failed.");
@@ -192,7 +232,7 @@ void KVireoSketcheryAPI::handleUploadLinkReply(INetworkReply *reply, const QStri
     const QJsonObject headers = data["upload_headers"].toObject();
 
     if (!link.isEmpty() && headers.contains("content-type") && headers.contains("x-amz-acl"))
-        putFile(link, headers, fileId, localPath, callback, announced);
+        putFile(link, headers, fileId, localPath, callback, announcedMd5);
     else if (!fileId.isEmpty()) // The hub has this content already.
         completeUpload(callback, fileId);
     else
@@ -201,7 +241,7 @@ void KVireoSketcheryAPI::handleUploadLinkReply(INetworkReply *reply, const QStri
 
 bool KVireoSketcheryAPI::putFile(const QString &uploadLink, const QJsonObject &headers,
                                  const QString &fileId, const QString &localPath,
-                                 const QString &callback, const UploadStamp &announced)
+                                 const QString &callback, const QString &announcedMd5)
 {
     if (localPath.isEmpty())
         return failUpload(callback, "localFilePath is empty.");
@@ -215,21 +255,21 @@ bool KVireoSketcheryAPI::putFile(const QString &uploadLink, const QJsonObject &h
                          {"x-amz-acl", headers["x-amz-acl"].toString()}});
     makeSignedRequestByVerb(*request, request->verb(), request->url());
     request->setBodyFromFile(localPath);
-    m_uploadNetwork->send(std::move(request), this,
-                          onSameAccount("an upload", [this, fileId, callback, localPath,
-                                                      announced](INetworkReply *reply) {
-                              handlePutFileReply(reply, fileId, callback, localPath, announced);
-                          }));
+    m_uploadNetwork->send(
+        std::move(request), this,
+        onSameAccount("an upload", [this, fileId, callback, announcedMd5](INetworkReply *reply) {
+            handlePutFileReply(reply, fileId, callback, announcedMd5);
+        }));
     return true;
 }
 
 void KVireoSketcheryAPI::handlePutFileReply(INetworkReply *reply, const QString &fileId,
-                                            const QString &callback, const QString &localPath,
-                                            const UploadStamp &announced)
+                                            const QString &callback, const QString &announcedMd5)
 {
     if (!hasSucceeded(reply))
         failUpload(callback, "putFile request failed.");
-    else if (stampOf(localPath) != announced)
+    else if (reply->sentBodyMd5()
+             != announcedMd5) // It is read as it goes out, and may have changed.
         failUpload(callback, "localFile changed while it was uploaded.");
     else
         postUploadFinish(fileId, callback);

@@ -25,10 +25,40 @@ constexpr int kMaxNumber = 1000;
 /// has little left to wait for.
 constexpr qint64 kWriteBehind = 8 << 20;
 
-QString partialName(const QString &target, int number)
+/// Of a name in a folder: in bytes here, in UTF-16 units on Windows.
+constexpr int kMaxNameLength = 255;
+
+int nameLength(const QString &name)
 {
-    return number == 0 ? target + ".fbltmp"
-                       : QString("%1.%2.fbltmp").arg(target, QString::number(number));
+#ifdef Q_OS_WIN
+    return int(name.size());
+#else
+    return int(QFile::encodeName(name).size());
+#endif
+}
+
+/// The name of a partial file of the file named `targetName`, in the same folder. Where the whole
+/// name and the suffix would be too long for a name, it keeps as much of the name as leaves room,
+/// in whole characters.
+QString partialFileName(const QString &targetName, int number)
+{
+    const QString suffix = number == 0 ? QString(".fbltmp") : QString(".%1.fbltmp").arg(number);
+    const int room = kMaxNameLength - nameLength(suffix);
+    int kept = 0;
+    for (int length = 0; kept < targetName.size();) {
+        const int units = targetName.at(kept).isHighSurrogate() ? 2 : 1;
+        length += nameLength(targetName.mid(kept, units));
+        if (length > room)
+            break;
+        kept += units;
+    }
+    return targetName.left(kept) + suffix;
+}
+
+QString partialPath(const QString &target, int number)
+{
+    const QString name = QFileInfo(target).fileName();
+    return target.chopped(name.size()) + partialFileName(name, number);
 }
 
 enum class Hold { Alone, Unsupported, Taken };
@@ -227,7 +257,7 @@ void removeLeftovers(const QString &target)
     if (present.isEmpty())
         return;
     for (int number = 0; number <= kMaxNumber; ++number) {
-        const QString name = partialName(info.fileName(), number);
+        const QString name = partialFileName(info.fileName(), number);
         if (present.contains(name))
             removeIfLeftover(folder.filePath(name));
     }
@@ -255,7 +285,7 @@ bool PartialFile::open()
     m_destination = resolvedLinks(m_target);
     removeLeftovers(m_destination);
     for (int number = 0; number <= kMaxNumber; ++number) {
-        const QString name = partialName(m_destination, number);
+        const QString name = partialPath(m_destination, number);
         Creation creation = create(name);
         if (creation == NameTaken && removeIfLeftover(name))
             creation = create(name);

@@ -5,7 +5,8 @@
 /// The file in which an export grows beside its target until it replaces the target in one step.
 ///
 /// It is named after the target plus ".fbltmp" or, while another transfer holds that name, plus a
-/// number and ".fbltmp". Every transfer to a target, of this process or of another, the download
+/// number and ".fbltmp"; of a name too long for that, the end that does not fit is left out. Every
+/// transfer to a target, of this process or of another, the download
 /// library's included, keeps to these names and holds its partial file locked while it lives: on
 /// Windows through the share mode of the open file, elsewhere through an advisory lock. A file
 /// under any of these names that nobody holds is what a crash left: a transfer to the target

@@ -46,10 +46,30 @@ bool isNamed(int handle, const QString &name)
            && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
-QString partialName(const QString &target, int number)
+/// Of a name in a folder, in bytes.
+constexpr int kMaxNameLength = 255;
+
+/// In the same folder. Where the whole name and the suffix would be too long for a name, it keeps
+/// as much of the name as leaves room, in whole characters, as the add-on's partial files do.
+QString partialFileName(const QString &targetName, int number)
 {
-    return number == 0 ? target + ".fbltmp"
-                       : QString("%1.%2.fbltmp").arg(target, QString::number(number));
+    const QString suffix = number == 0 ? QString(".fbltmp") : QString(".%1.fbltmp").arg(number);
+    const int room = kMaxNameLength - int(QFile::encodeName(suffix).size());
+    int kept = 0;
+    for (int length = 0; kept < targetName.size();) {
+        const int units = targetName.at(kept).isHighSurrogate() ? 2 : 1;
+        length += int(QFile::encodeName(targetName.mid(kept, units)).size());
+        if (length > room)
+            break;
+        kept += units;
+    }
+    return targetName.left(kept) + suffix;
+}
+
+QString partialPath(const QString &target, int number)
+{
+    const QString name = QFileInfo(target).fileName();
+    return target.chopped(name.size()) + partialFileName(name, number);
 }
 
 /// What a crash left is held by nobody.
@@ -104,7 +124,7 @@ void removeLeftovers(const QString &target)
         folder.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     const QSet<QString> present(entries.begin(), entries.end());
     for (int number = 0; !present.isEmpty() && number <= kMaxPartialNumber; ++number) {
-        const QString name = partialName(info.fileName(), number);
+        const QString name = partialFileName(info.fileName(), number);
         if (present.contains(name))
             removeIfLeftover(folder.filePath(name));
     }
@@ -130,7 +150,7 @@ public:
     {
         removeLeftovers(m_target);
         for (int number = 0; number <= kMaxPartialNumber; ++number) {
-            const QString name = partialName(m_target, number);
+            const QString name = partialPath(m_target, number);
             Creation creation = create(name);
             if (creation == NameTaken && removeIfLeftover(name))
                 creation = create(name);

@@ -28,9 +28,10 @@ bool isCutShort(const QNetworkReply &reply, qint64 received);
 /// and may be deleted from either. Deleting it earlier cancels it.
 ///
 /// A file grows beside its save path, under that path plus ".fbltmp" or plus a number and
-/// ".fbltmp", and replaces the target in one step once the whole body is there: an answer in
-/// chunks up to its last chunk, one with a length up to that length, an encoded one up to the end
-/// of its encoding. A 206 fails, since no range is ever asked for.
+/// ".fbltmp" (of a name too long for that, the end that does not fit is left out), and replaces
+/// the target in one step once the whole body is there: an answer in chunks up to its last chunk,
+/// one with a length up to that length, an encoded one up to the end of its encoding. A 206 fails,
+/// since no range is ever asked for.
 class KDownloadTask : public QObject
 {
     Q_OBJECT

@@ -13,6 +13,8 @@
 #include <QJsonDocument>
 #include <QStandardPaths>
 
+#include <sys/stat.h>
+
 namespace {
 
 constexpr char kWriteFailed[] = "something wrong occurs, write file failed";
@@ -922,6 +924,67 @@ TEST_F(Export, WithoutReplacingTakesTheNextNameWhenItsOwnWasTakenMeanwhile)
     EXPECT_EQ(readFile(scratchPath("my plan(1).png")), "saved by the user meanwhile");
     EXPECT_EQ(readFile(scratchPath("my plan(2).png")).size(), 100'000);
     EXPECT_EQ(readFile(target), "old");
+}
+
+// Whatever bears a name holds it, be it no file at all, and the next number is free.
+TEST_F(Export, WithoutReplacingPassesOverANameThatNoFileBears)
+{
+    openView();
+    const QString name = scratchPath("held.png");
+    const QString next = scratchPath("held(1).png");
+    const struct
+    {
+        const char *holder;
+        std::function<bool()> make;
+    } holders[] = {
+        {"a folder", [&] { return QDir().mkdir(name); }},
+        {"a pipe", [&] { return ::mkfifo(QFile::encodeName(name).constData(), 0600) == 0; }},
+        {"a link to nowhere", [&] { return QFile::link(scratchPath("nowhere"), name); }},
+    };
+    for (const auto &[holder, make] : holders) {
+        SCOPED_TRACE(holder);
+        ASSERT_TRUE(make());
+        EXPECT_EQ(exportTo(name, false), (QJsonObject{{"result", "ok"}, {"path", next}}));
+        EXPECT_EQ(editor.call("saveBase64Img", {{"imagepath", percentEncoded(name)},
+                                                {"imagedata", "bmV3"},
+                                                {"replace", false}})["path"],
+                  scratchPath("held(2).png"));
+        EXPECT_EQ(readFile(next), "new");
+        EXPECT_EQ(filesBeside(name).filter(".fbltmp"), QStringList());
+        for (const QString &path : {next, scratchPath("held(2).png")})
+            QFile::remove(path);
+        QFile::remove(name) || QDir().rmdir(name);
+    }
+}
+
+// A name may have 255 bytes, and the partial file beside it no more.
+TEST_F(Export, SavesUnderTheLongestNameThatAFolderTakes)
+{
+    openEditor();
+    const QString ascii = QString(251, 'a') + ".png";
+    const QString wide = 'a' + QString(125, QChar(0xe9)) + ".png"; // Two bytes each, none cut.
+    for (const QString &name : {ascii, wide}) {
+        const QString path = scratchPath(name);
+        ASSERT_EQ(QFile::encodeName(name).size(), 255);
+        EXPECT_EQ(exportTo(path), (QJsonObject{{"result", "ok"}, {"path", path}}));
+        EXPECT_EQ(readFile(path), "new");
+        QFile::remove(path);
+        EXPECT_EQ(editor.call("saveBase64Img", {{"imagepath", percentEncoded(path)},
+                                                {"imagedata", "bmV3"},
+                                                {"replace", false}})["path"],
+                  path);
+        QFile::remove(path);
+
+        chooseInFileDialog(path);
+        EXPECT_EQ(callWithCallback("download", {{"url", server.url("/plan.png")},
+                                                {"showDialog", true},
+                                                {"filename", "plan.png"}}),
+                  (QJsonObject{{"result", "ok"}, {"path", path}}));
+        EXPECT_EQ(readFile(path), "new");
+        const QStringList files = filesBeside(path);
+        EXPECT_EQ(QSet<QString>(files.begin(), files.end()), (QSet<QString>{"my plan.png", name}));
+        QFile::remove(path);
+    }
 }
 
 TEST_F(Export, AnImageThatReplacesNothingIsNeverMovedOverAFile)

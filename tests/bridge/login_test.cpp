@@ -319,6 +319,20 @@ TEST_F(AccountChange, AnUploadOfThePreviousUserGoesNoFurtherAndIsNotHeard)
     EXPECT_TRUE(editor.received("done").isEmpty());
 }
 
+TEST_F(AccountChange, AnUploadThatIsStillReadingItsFileAnnouncesNothing)
+{
+    const QString file = writeFile("large.bin", {});
+    ASSERT_TRUE(QFile::resize(file, qint64(16) << 30)); // Sparse: long to read, from no disk.
+    openEditor();
+    editor.start("uploadLocalFile", {{"localPath", file}, {"callback", "done"}});
+    EXPECT_EQ(editor.call("getSupportedExportFormat")["result"], "ok"); // After the upload's call.
+
+    signInTheNextUser();
+    ASSERT_TRUE(waitFor([&] { return endingsOf("an upload") == 1; }));
+    EXPECT_TRUE(server.requests(kUploadLinkRoute).isEmpty());
+    EXPECT_TRUE(editor.received("done").isEmpty());
+}
+
 TEST_F(AccountChange, ALateEditorAddressOfThePreviousUserIsNeverLoaded)
 {
     openEditor();

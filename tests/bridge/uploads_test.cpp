@@ -1,6 +1,7 @@
 #include "tests/bridge/bridgetest.h"
 
 #include <QDateTime>
+#include <QDir>
 
 class Upload : public BridgeTest
 {
@@ -105,7 +106,7 @@ TEST_F(Upload, NeedsTheNetworkModule)
 }
 
 // The file is read again when it is put: what goes out must be what the hub was told of.
-TEST_F(Upload, FailsWhenTheFileChangesBeforeItIsSent)
+TEST_F(Upload, FailsWhenWhatIsSentIsNotWhatWasAnnounced)
 {
     openView();
     const QByteArray large(4 << 20, 'x');
@@ -123,6 +124,15 @@ TEST_F(Upload, FailsWhenTheFileChangesBeforeItIsSent)
              ASSERT_TRUE(file.open(QIODevice::ReadWrite));
              file.write("y");
              file.setFileTime(announced.addSecs(1), QFileDevice::FileModificationTime);
+         }},
+        {"rewritten at its size, its time put back",
+         [&](const QString &path) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+             file.seek(large.size() / 2);
+             file.write("y");
+             file.flush();
+             file.setFileTime(announced, QFileDevice::FileModificationTime);
          }},
     };
     for (const auto &[change, make] : changes) {
@@ -146,4 +156,59 @@ TEST_F(Upload, FailsWhenTheFileChangesBeforeItIsSent)
                   errorBecause("localFile changed while it was uploaded."));
         EXPECT_EQ(server.requests(kUploadFinishRoute).size(), finishes);
     }
+}
+
+// The digest is of what went out: a change that comes after it is the next upload's.
+TEST_F(Upload, HoldsWhatWasSentAndNotWhatTheFileBecameSince)
+{
+    openView();
+    Gate putReply;
+    server.on(kUploadRoute, heldBy(putReply, json("{}")));
+    editor.start("uploadLocalFile", {{"localPath", file}, {"callback", "done"}});
+    ASSERT_TRUE(waitForRequests(kUploadRoute));
+    writeFile("notes.v2.txt", QByteArray(content.size(), 'y'));
+    putReply.open();
+
+    EXPECT_EQ(editor.waitForCallback("done"), parsed(R"({"result": "ok", "uploadFileId": "f1"})"));
+    EXPECT_TRUE(server.requests(kUploadRoute).value(0).body == content);
+}
+
+namespace {
+
+/// Whether this process holds the file open.
+bool isOpenHere(const QString &path)
+{
+    const QDir descriptors("/proc/self/fd");
+    const QString file = QFileInfo(path).canonicalFilePath();
+    for (const QString &entry :
+         descriptors.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+        if (QFileInfo(descriptors.filePath(entry)).symLinkTarget() == file)
+            return true;
+    return false;
+}
+
+} // namespace
+
+// A digest of gigabytes is taken in steps from the event loop, and ends with its page.
+TEST_F(Upload, ReadsALargeFileWithoutHoldingThePage)
+{
+    openView();
+    const QString path = writeFile("huge.bin", {});
+    ASSERT_TRUE(QFile::resize(path, qint64(16) << 30)); // Sparse, so quick to read, but long.
+    const QString stepped = writeFile("stepped.bin", QByteArray(5 << 20, 'x') + "tail");
+    EXPECT_EQ(callWithCallback("uploadLocalFile", {{"localPath", stepped}}),
+              parsed(R"({"result": "ok", "uploadFileId": "f1"})"));
+    EXPECT_EQ(object(server.requests(kUploadLinkRoute).value(0).body)["file_md5"],
+              QString(toolOutput("md5sum", {stepped}).left(32)));
+
+    editor.start("uploadLocalFile", {{"localPath", path}, {"callback", "done"}});
+    ASSERT_TRUE(waitFor([&] { return isOpenHere(path); }));
+    EXPECT_EQ(server.requests(kUploadLinkRoute).size(), 1); // Still reading, to announce it.
+    EXPECT_EQ(editor.call("getSupportedExportFormat")["result"], "ok");
+    EXPECT_TRUE(isOpenHere(path));
+
+    delete view;
+    view = nullptr;
+    EXPECT_TRUE(waitFor([&] { return !isOpenHere(path); }));
+    EXPECT_EQ(server.requests(kUploadLinkRoute).size(), 1);
 }

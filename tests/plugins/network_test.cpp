@@ -3,6 +3,7 @@
 #include <knetwork/inetworkmanager.h>
 #include <zeb/pluginconfig.h>
 
+#include <QCryptographicHash>
 #include <QLibrary>
 
 namespace {
@@ -55,6 +56,30 @@ TEST_F(Network, SendsEachVerbButNoInjectedHeader)
         EXPECT_EQ(received.headers["content-type"], "text/plain");
         EXPECT_FALSE(received.headers.contains("x-injected"));
     }
+}
+
+TEST_F(Network, TellsTheDigestOfTheBodyThatItSent)
+{
+    server.on("*", json("{}"));
+    const QByteArray content = QByteArray(3 << 20, 'x') + "end";
+    const QString path = writeFile("body.bin", content);
+    const QByteArray md5 = QCryptographicHash::hash(content, QCryptographicHash::Md5).toHex();
+    const auto sentDigest = [this](std::unique_ptr<INetworkRequest> request) {
+        std::optional<QByteArray> digest;
+        network->send(std::move(request), app,
+                      [&digest](INetworkReply *reply) { digest = reply->sentBodyMd5(); });
+        EXPECT_TRUE(waitFor([&digest] { return digest.has_value(); }));
+        return digest.value_or("none");
+    };
+
+    auto put = request(NetworkVerb::Put, "/file");
+    put->setBodyFromFile(path);
+    EXPECT_EQ(sentDigest(std::move(put)), md5);
+    auto post = request(NetworkVerb::Post, "/bytes");
+    post->setBody(content, {});
+    EXPECT_EQ(sentDigest(std::move(post)), md5);
+    EXPECT_EQ(sentDigest(request(NetworkVerb::Get, "/nothing")), "");
+    EXPECT_TRUE(server.requests("PUT /file").value(0).body == content);
 }
 
 TEST_F(Network, FailsWhateverIsNoSuccess)

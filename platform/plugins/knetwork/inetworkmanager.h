@@ -32,6 +32,10 @@ public:
     /// 0 means success.
     virtual int errorCode() const = 0;
     virtual QByteArray body() const = 0;
+    /// The MD5 of the request's body, in lower-case hexadecimal, over the bytes as they were read
+    /// to be sent: a file that changes while it goes out is not taken for what it was. Empty for a
+    /// body that was not read to its end, or read out of order.
+    virtual QByteArray sentBodyMd5() const = 0;
 
 protected:
     ~INetworkReply() = default;

@@ -13,18 +13,22 @@ constexpr int kDefaultTimeoutMs = 60'000;
 class KNetworkReply final : public INetworkReply
 {
 public:
-    explicit KNetworkReply(QNetworkReply::NetworkError error, QByteArray body = {})
+    explicit KNetworkReply(QNetworkReply::NetworkError error, QByteArray body = {},
+                           QByteArray sentBodyMd5 = {})
         : m_error(error)
         , m_body(std::move(body))
+        , m_sentBodyMd5(std::move(sentBodyMd5))
     {
     }
 
     int errorCode() const override { return m_error; }
     QByteArray body() const override { return m_body; }
+    QByteArray sentBodyMd5() const override { return m_sentBodyMd5; }
 
 private:
     QNetworkReply::NetworkError m_error;
     QByteArray m_body;
+    QByteArray m_sentBodyMd5;
 };
 
 KNetworkReply outcomeOf(QNetworkReply &reply)
@@ -35,7 +39,8 @@ KNetworkReply outcomeOf(QNetworkReply &reply)
     const bool hasBody = reply.operation() != QNetworkAccessManager::HeadOperation;
     const bool isUnexpected = reply.error() == QNetworkReply::NoError
                               && (status / 100 != 2 || (hasBody && isCutShort(reply, body.size())));
-    return KNetworkReply(isUnexpected ? QNetworkReply::ProtocolFailure : reply.error(), body);
+    return KNetworkReply(isUnexpected ? QNetworkReply::ProtocolFailure : reply.error(), body,
+                         KNetworkRequest::sentBodyMd5(reply));
 }
 
 class KNetworkManager final : public INetworkManager

@@ -1,5 +1,7 @@
 #include "knetwork/knetworkrequest.h"
 
+#include "knetwork/kdigestingbody.h"
+
 #include <kdownload/kdownloadparams.h>
 #include <tsulite/app/kaccountsdkproxy.h>
 
@@ -38,7 +40,7 @@ QNetworkReply *KNetworkRequest::start(QNetworkAccessManager &network, int timeou
     if (m_verb == NetworkVerb::Delete)
         return network.deleteResource(request);
 
-    std::unique_ptr<QIODevice> body = openBody();
+    std::unique_ptr<KDigestingBody> body = openBody();
     if (!body)
         return nullptr;
     QNetworkReply *reply = m_verb == NetworkVerb::Put ? network.put(request, body.get())
@@ -63,18 +65,17 @@ QNetworkRequest KNetworkRequest::toQtRequest(int timeoutMs) const
     return params.toRequest();
 }
 
-std::unique_ptr<QIODevice> KNetworkRequest::openBody() const
+QByteArray KNetworkRequest::sentBodyMd5(const QNetworkReply &reply)
 {
-    std::unique_ptr<QIODevice> body;
-    if (m_bodyPath.isEmpty()) {
-        auto buffer = std::make_unique<QBuffer>();
-        buffer->setData(m_body);
-        body = std::move(buffer);
-    } else {
-        body = std::make_unique<QFile>(m_bodyPath);
-    }
-    // Qt would gather the whole of a device whose size it cannot know.
-    if (!body->open(QIODevice::ReadOnly) || body->isSequential())
-        return nullptr;
-    return body;
+    const auto *body = reply.findChild<KDigestingBody *>({}, Qt::FindDirectChildrenOnly);
+    return body ? body->md5() : QByteArray();
+}
+
+std::unique_ptr<KDigestingBody> KNetworkRequest::openBody() const
+{
+    if (!m_bodyPath.isEmpty())
+        return KDigestingBody::open(std::make_unique<QFile>(m_bodyPath));
+    auto buffer = std::make_unique<QBuffer>();
+    buffer->setData(m_body);
+    return KDigestingBody::open(std::move(buffer));
 }

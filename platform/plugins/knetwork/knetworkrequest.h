@@ -2,7 +2,7 @@
 
 #include "knetwork/inetworkmanager.h"
 
-class QIODevice;
+class KDigestingBody;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QNetworkRequest;
@@ -23,10 +23,12 @@ public:
 
     /// Null when the body's file cannot be read.
     QNetworkReply *start(QNetworkAccessManager &network, int timeoutMs) const;
+    /// Of the body of a request that `start` sent.
+    static QByteArray sentBodyMd5(const QNetworkReply &reply);
 
 private:
     QNetworkRequest toQtRequest(int timeoutMs) const;
-    std::unique_ptr<QIODevice> openBody() const;
+    std::unique_ptr<KDigestingBody> openBody() const;
 
     QString m_url;
     NetworkVerb m_verb;
