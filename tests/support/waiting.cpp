@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QDeadlineTimer>
+#include <QDialog>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -67,4 +68,41 @@ void chooseInFileDialog(const QString &path)
         dialog.findChild<QLineEdit *>("fileNameEdit")->setText(path);
         static_cast<QDialog &>(dialog).accept();
     });
+}
+
+DialogCanceller::DialogCanceller(Patience patience)
+    : m_isHolding(patience == HoldsTheFirst)
+{
+    qApp->installEventFilter(this);
+}
+
+DialogCanceller::~DialogCanceller()
+{
+    qApp->removeEventFilter(this);
+}
+
+void DialogCanceller::release()
+{
+    m_isHolding = false;
+    if (m_held)
+        QMetaObject::invokeMethod(m_held, &QDialog::reject, Qt::QueuedConnection);
+}
+
+bool DialogCanceller::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *dialog = qobject_cast<QDialog *>(watched);
+    if (event->type() != QEvent::Show || !dialog || !dialog->isWindow())
+        return false;
+    ++m_shown;
+    int open = 1;
+    for (QWidget *window : QApplication::topLevelWidgets())
+        open += window != dialog && window->isVisible() && qobject_cast<QDialog *>(window);
+    m_mostOpen = std::max(m_mostOpen, open);
+    if (m_isHolding && !m_held && open == 1) {
+        m_held = dialog;
+        return false;
+    }
+    // After the dialog has begun to wait, as a user would be.
+    QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
+    return false;
 }
