@@ -4,7 +4,6 @@
 
 #include <QDialog>
 #include <QDir>
-#include <QJsonDocument>
 #include <QMetaMethod>
 #include <QRandomGenerator>
 #include <QTimer>
@@ -262,36 +261,6 @@ TEST_F(Faults, ThePageMayCloseWhileADialogIsOpen)
     }
 }
 
-/// Starts so many calls at once, without waiting for any, and waits until each has settled. The
-/// page then holds in "refused" how many were refused because a dialog was open, and in "done"
-/// how many were answered "ok", and in "order" the numbers of the calls as they settled. Its title
-/// becomes "all but one" when all but one have settled.
-[[nodiscard]] bool flood(PageDriver &page, const QString &method, const QJsonObject &args,
-                         int count)
-{
-    page.evaluate(QString(R"(
-        window.settled = 0;
-        window.refused = 0;
-        window.done = 0;
-        window.order = [];
-        for (let i = 0; i < %1; i++) {
-            vireo.call("%2", %3).then(answer => {
-                if (JSON.stringify(answer).includes("a dialog is open already"))
-                    refused++;
-                if (answer?.result === "ok")
-                    done++;
-            }).finally(() => {
-                order.push(i);
-                if (++settled === %1 - 1)
-                    document.title = "all but one";
-            });
-        }
-    )")
-                      .arg(QString::number(count), method,
-                           QJsonDocument(args).toJson(QJsonDocument::Compact)));
-    return page.waitUntil(QString("settled === %1").arg(count));
-}
-
 TEST_F(Faults, APageThatCallsFasterThanAnyoneAnswersOpensOneDialogAtATime)
 {
     constexpr int kCalls = 2000;
@@ -305,9 +274,9 @@ TEST_F(Faults, APageThatCallsFasterThanAnyoneAnswersOpensOneDialogAtATime)
                              if (title == "all but one")
                                  user.release();
                          });
-        ASSERT_TRUE(flood(editor, method,
-                          {{"showDialog", true}, {"fileid", "7"}, {"title", "t"}, {"filters", "*"}},
-                          kCalls))
+        ASSERT_TRUE(editor.flood(
+            method, {{"showDialog", true}, {"fileid", "7"}, {"title", "t"}, {"filters", "*"}},
+            kCalls))
             << method;
         EXPECT_TRUE(waitFor([] { return !shown<QDialog>(); })) << method;
 
@@ -327,7 +296,7 @@ TEST_F(Faults, ASlowDriveAnswersEveryDeletionThatThePageDoesNotAwait)
     openEditor();
     when([&] { return !server.requests(kDeleteRoute).isEmpty(); }, [&] { drive.open(); });
 
-    ASSERT_TRUE(flood(editor, "del", {{"fileid", "7"}}, kCalls));
+    ASSERT_TRUE(editor.flood("del", {{"fileid", "7"}}, kCalls));
     EXPECT_EQ(editor.evaluate("done"), kCalls);
     // No call waits for the ones after it.
     EXPECT_LT(editor.evaluate("order.indexOf(0)").toInt(),

@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
+
 using namespace std::chrono_literals;
 
 bool waitFor(const std::function<bool()> &condition)
@@ -94,11 +96,14 @@ bool DialogCanceller::eventFilter(QObject *watched, QEvent *event)
     if (event->type() != QEvent::Show || !dialog || !dialog->isWindow())
         return false;
     ++m_shown;
-    int open = 1;
-    for (QWidget *window : QApplication::topLevelWidgets())
-        open += window != dialog && window->isVisible() && qobject_cast<QDialog *>(window);
-    m_mostOpen = std::max(m_mostOpen, open);
-    if (m_isHolding && !m_held && open == 1) {
+    m_open.erase(std::remove_if(m_open.begin(), m_open.end(),
+                                [dialog](const QPointer<QDialog> &open) {
+                                    return !open || open == dialog || !open->isVisible();
+                                }),
+                 m_open.end());
+    m_open << dialog;
+    m_mostOpen = std::max(m_mostOpen, int(m_open.size()));
+    if (m_isHolding && !m_held && m_open.size() == 1) {
         m_held = dialog;
         return false;
     }

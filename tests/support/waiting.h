@@ -66,6 +66,7 @@ protected:
 private:
     bool m_isHolding;
     QPointer<QDialog> m_held;
+    QList<QPointer<QDialog>> m_open;
     int m_shown = 0;
     int m_mostOpen = 0;
 };

@@ -39,7 +39,7 @@ void KConvertPageApi::savePresentation(KxWebViewJSContext &context)
     // inside the last one's wait, until the stack gave out.
     if (m_isAsking) {
         context.result()["result"] = "error";
-        context.result()["reason"] = "a save dialog is open already";
+        context.result()["reason"] = "a dialog is open already";
         return;
     }
     const QPointer<KConvertPageApi> self(this);
