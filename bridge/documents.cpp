@@ -19,12 +19,11 @@
 #include <vireohost/window/kvireocentralarea.h>
 #include <vireohost/window/kvireomainwindow.h>
 
-#include <QEventLoop>
 #include <QRegularExpression>
 
 namespace {
 
-// User input is shut out while a deletion waits, so the wait must end.
+// A drive that never answers would keep the call waiting for ever.
 constexpr int kDeleteTimeoutMs = 30000;
 
 QJsonObject failed()
@@ -288,26 +287,22 @@ void KVireoSketcheryAPI::del(KxWebViewJSContext &context)
         return;
     }
 
-    QNetworkAccessManager network;
-    QNetworkRequest request = driveRequest(network, QNetworkAccessManager::DeleteOperation, url);
+    QNetworkRequest request = driveRequest(m_network, QNetworkAccessManager::DeleteOperation, url);
     request.setTransferTimeout(kDeleteTimeoutMs);
-    QNetworkReply *reply = network.deleteResource(request);
-
-    // The tab can close while we wait: from here on, nothing of the bridge is touched.
-    const AccountStamp account;
-    QEventLoop loop;
+    QNetworkReply *reply = m_network.deleteResource(request);
+    // Any number may wait at once, and each reply answers its own call.
     connect(reply, &QNetworkReply::errorOccurred, this, &KVireoSketcheryAPI::error);
-    connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-
-    if (!account.isCurrent()) {
-        answerPlainly(context, failedAnswer(kAccountChanged));
-        return;
-    }
-    const ServiceReply body(reply->isFinished() && reply->isOpen() ? reply->readAll() : "");
-    const QJsonObject failure = changeFailure(*reply, body, "msg");
-    answer(context, failure.isEmpty() ? okAnswer() : failure);
+    connect(reply, &QNetworkReply::finished, this,
+            [this, reply, context, account = AccountStamp()]() mutable {
+                if (!account.isCurrent()) {
+                    answerPlainly(context, failedAnswer(kAccountChanged));
+                } else {
+                    const ServiceReply body(reply->readAll());
+                    const QJsonObject failure = changeFailure(*reply, body, "msg");
+                    answer(context, failure.isEmpty() ? okAnswer() : failure);
+                }
+                publishResult(context);
+            });
 }
 
 void KVireoSketcheryAPI::error(QNetworkReply::NetworkError)

@@ -1,29 +1,41 @@
-// Downloads to a place that the user picks in a dialog. Any number may run at once.
+// Downloads to a place that the user picks in a dialog. Any number may run at once, and one dialog
+// at a time asks where.
 
 #include "bridge/kvireosketcheryapi.h"
 
 #include "bridge/scriptcalls.h"
 #include "core/pages/kvireosketcherypage.h"
+#include "core/services/modaldialogs.h"
 #include "core/services/reporting.h"
 #include "service/driverequests.h"
 
-#include <tsulite/desktop/kdownloadfiledialog.h>
+#include <QFileDialog>
 
 void KVireoSketcheryAPI::download(KxWebViewJSContext &context)
 {
     if (!context.getValue("showDialog").toBool())
         return;
 
-    const QPointer<KVireoSketcheryAPI> self(this);
-    const QString target = KDownloadFileDialog::getSaveFileName(
-        m_page, tr("Save As"), decodedArg(context, "filename"), decodedArg(context, "filter"));
-    if (!self) // The tab can close while the dialog is open.
-        return;
-    if (target.isEmpty()) {
-        answerPlainly(context, failedAnswer(kEmptyFileName));
-        return;
-    }
+    const auto makeDialog = [&] {
+        return newSaveFileDialog(m_page, tr("Save As"), decodedArg(context, "filename"),
+                                 decodedArg(context, "filter"));
+    };
+    const bool opened =
+        openModalDialog(this, makeDialog, [this, context](QDialog &finished, int result) mutable {
+            const QString target = chosenPath(finished, result);
+            if (!target.isEmpty()) {
+                startDownload(context, target);
+                return;
+            }
+            answerPlainly(context, failedAnswer(kEmptyFileName));
+            publishResult(context);
+        });
+    if (!opened)
+        answerPlainly(context, failedAnswer(kDialogOpen));
+}
 
+void KVireoSketcheryAPI::startDownload(const KxWebViewJSContext &context, const QString &target)
+{
     KDownloadParams params;
     params.setUrl(textArg(context, "url"));
     params.setSavePath(target);

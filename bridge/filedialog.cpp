@@ -3,6 +3,7 @@
 #include "bridge/kvireosketcheryapi.h"
 
 #include "bridge/scriptcalls.h"
+#include "core/services/modaldialogs.h"
 #include "core/services/shellqueries.h"
 #include "service/cloudfiledialog.h"
 
@@ -63,6 +64,10 @@ void KVireoSketcheryAPI::showFileDialog(KxWebViewJSContext &context)
     const bool isOpenDialog = arguments["isOpenDlg"].toBool();
     const QString type = arguments["type"].toString().toLower() == "mind" ? "mind" : "flow";
 
+    if (hasModalDialog(this)) {
+        answer(context, errorAnswer(kDialogOpen));
+        return;
+    }
     KCfdInputBoxBase::Options outcome;
     const std::unique_ptr<KCfdInputBoxBase> box = loadCfdInputBoxProxy();
     if (!box) {
@@ -73,11 +78,14 @@ void KVireoSketcheryAPI::showFileDialog(KxWebViewJSContext &context)
                    false);
 
     const QPointer<KVireoSketcheryAPI> self(this);
-    const QStringList chosen = box->run(currentMainWindow(), isOpenDialog, {});
+    const std::optional<QStringList> chosen =
+        runCloudFileDialog(this, *box, currentMainWindow(), isOpenDialog);
     if (!self) // The tab can close while the dialog is open.
         return;
 
-    if (chosen.isEmpty())
+    if (!chosen)
+        answer(context, errorAnswer(kDialogOpen));
+    else if (chosen->isEmpty())
         answer(context, {{"result", "cancel"}});
     else if (isOpenDialog)
         answer(context, okAnswer({{"data", takeOpenedFiles(outcome["BatchOpenData"], type)}}));

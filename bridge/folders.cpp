@@ -3,12 +3,13 @@
 #include "bridge/kvireosketcheryapi.h"
 
 #include "bridge/scriptcalls.h"
+#include "core/services/exportfolders.h"
+#include "core/services/modaldialogs.h"
 
 #include <tsulite/app/kcoreapplication.h>
-#include <tsulite/desktop/kdownloadfiledialog.h>
 
+#include <QFileDialog>
 #include <QSettings>
-#include <QStandardPaths>
 
 namespace {
 
@@ -30,24 +31,25 @@ void KVireoSketcheryAPI::selectDownloadDirPath(KxWebViewJSContext &context)
     const QString startFolder = getDirByType(type);
     const KCoreApplication *app = KCoreApplication::instance();
 
-    const QPointer<KVireoSketcheryAPI> self(this);
-    const QString chosen = KDownloadFileDialog::getExistingDirectory(
-        app ? app->mainWidget() : nullptr, tr("Select Dir"), startFolder,
-        QFileDialog::ShowDirsOnly);
-    if (!self) // The tab can close while the dialog is open.
-        return;
-
-    const QString folder = chosen.isEmpty() ? startFolder : chosen;
-    setDirByType(folder, type);
-    answerPlainly(context, {{"path", folder}});
+    const auto makeDialog = [&] {
+        return newFolderDialog(app ? app->mainWidget() : nullptr, tr("Select Dir"), startFolder);
+    };
+    const bool opened =
+        openModalDialog(this, makeDialog,
+                        [this, context, type, startFolder](QDialog &finished, int result) mutable {
+                            const QString chosen = chosenPath(finished, result);
+                            const QString folder = chosen.isEmpty() ? startFolder : chosen;
+                            setDirByType(folder, type);
+                            answerPlainly(context, {{"path", folder}});
+                            publishResult(context);
+                        });
+    if (!opened)
+        answerPlainly(context, failedAnswer(kDialogOpen));
 }
 
 QString KVireoSketcheryAPI::getDirByType(const QString &type) const
 {
-    const QString folder = isDiagramType(type) ? m_settings->value(type).toString() : QString();
-    if (folder.isEmpty() || folder == "NotExist")
-        return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    return folder;
+    return exportFolder(type);
 }
 
 void KVireoSketcheryAPI::setDirByType(const QString &folder, const QString &type)

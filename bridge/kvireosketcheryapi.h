@@ -235,6 +235,7 @@ private:
     void failLoginCheck(const QString &position, const KDownloadErrorInfo &failure);
 
     // downloads.cpp
+    void startDownload(const KxWebViewJSContext &context, const QString &target);
     void finishDownload(const Task &task, const QString &path);
     void failDownload(const Task &task, const KDownloadErrorInfo &failure, bool isLatest);
 

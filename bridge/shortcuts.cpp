@@ -5,12 +5,15 @@
 #include "bridge/scriptcalls.h"
 #include "core/pages/kvireosketcherypage.h"
 #include "core/services/formencoding.h"
+#include "core/services/modaldialogs.h"
 
 #include <kbase/xcom.h>
-#include <tsulite/desktop/kdownloadfiledialog.h>
 #include <zeb/dirs.h>
 
 #include <QDir>
+#include <QFileDialog>
+
+#include <algorithm>
 
 namespace {
 
@@ -34,6 +37,34 @@ void aimAtDiagram(IShellLinkA &link, const QString &type, const QString &fileId,
     link.SetIconLocation(native(launcher), type == "mind" ? MindIcon : FlowIcon);
 }
 
+/// Where the shortcut goes: the name that the dialog has given, with the extension of a link. The
+/// dialog knows that extension and has asked before replacing a file of that name. Windows matches
+/// names regardless of case, so a file whose name differs in case alone would be replaced too
+/// without a question, and so would one that the added extension names: then the next free name is
+/// taken.
+QString shortcutPath(const QString &chosen)
+{
+    const QString path = chosen.endsWith(".lnk", Qt::CaseInsensitive) ? chosen : chosen + ".lnk";
+    const QFileInfo target(path);
+    const QStringList present = target.dir().entryList(QDir::AllEntries | QDir::Hidden
+                                                       | QDir::System | QDir::NoDotAndDotDot);
+    const auto isTaken = [&present](const QString &name, const QString &confirmed) {
+        return std::any_of(present.begin(), present.end(), [&](const QString &entry) {
+            return entry != confirmed && entry.compare(name, Qt::CaseInsensitive) == 0;
+        });
+    };
+    const QString confirmed = path == chosen ? target.fileName() : QString();
+    if (!isTaken(target.fileName(), confirmed))
+        return path;
+
+    const QString base = target.completeBaseName();
+    for (int number = 1;; ++number) {
+        const QString name = QString("%1(%2).lnk").arg(base, QString::number(number));
+        if (!isTaken(name, {}))
+            return target.dir().filePath(name);
+    }
+}
+
 } // namespace
 
 void KVireoSketcheryAPI::createShortcut(KxWebViewJSContext &context)
@@ -43,19 +74,31 @@ void KVireoSketcheryAPI::createShortcut(KxWebViewJSContext &context)
         answerPlainly(context, failedAnswer("fileid is empty"));
         return;
     }
-    const auto link = kbase::createShellLink();
-    if (!link)
+    kbase::ComPtr<IShellLinkA> created = kbase::createShellLink();
+    if (!created)
         return;
+    // Kept by the answer, which a copy of the callable carries.
+    const std::shared_ptr<IShellLinkA> link = std::move(created);
     aimAtDiagram(*link, textArg(context, "type"), fileId, m_page ? m_page->groupId() : m_group.id);
 
-    // The tab can close while the dialog is open: from here on, nothing of the bridge is touched.
-    const QString name =
-        KDownloadFileDialog::getSaveFileName(m_page, tr("Save As"), textArg(context, "name"), {});
-    const auto file = kbase::persistFileOf(*link);
-    if (name.isEmpty() || !file)
-        return;
-
-    const std::wstring path = QDir::toNativeSeparators(name + ".lnk").toStdWString();
-    answerPlainly(context, SUCCEEDED(file->Save(path.c_str(), TRUE)) ? okAnswer()
-                                                                     : failedAnswer(kWriteFailed));
+    const auto makeDialog = [&] {
+        QFileDialog *dialog =
+            newSaveFileDialog(m_page, tr("Save As"), textArg(context, "name"), {});
+        dialog->setDefaultSuffix("lnk");
+        return dialog;
+    };
+    const bool opened = openModalDialog(
+        this, makeDialog, [this, context, link](QDialog &finished, int result) mutable {
+            const QString chosen = chosenPath(finished, result);
+            const auto file = kbase::persistFileOf(*link);
+            if (chosen.isEmpty() || !file)
+                return;
+            const std::wstring path = QDir::toNativeSeparators(shortcutPath(chosen)).toStdWString();
+            answerPlainly(context, SUCCEEDED(file->Save(path.c_str(), TRUE))
+                                       ? okAnswer()
+                                       : failedAnswer(kWriteFailed));
+            publishResult(context);
+        });
+    if (!opened)
+        answerPlainly(context, failedAnswer(kDialogOpen));
 }

@@ -1,6 +1,8 @@
 #include "mindtoppt/kmindconvertpptjsapi.h"
 
+#include "core/services/exportfolders.h"
 #include "core/services/filereplacement.h"
+#include "core/services/modaldialogs.h"
 #include "core/services/moduleidentity.h"
 #include "core/services/reporting.h"
 #include "service/kencryptedsessionmgr.h"
@@ -8,12 +10,12 @@
 #include <tsulite/app/jsonhelper.h>
 #include <tsulite/app/kcoreapplication.h>
 #include <tsulite/app/kloginservice.h>
-#include <tsulite/desktop/kdownloadfiledialog.h>
 #include <tsulite/web/kxcommonwebdialog.h>
 #include <tsulite/web/kxwebviewcontainer.h>
 #include <zeb/dirs.h>
 
 #include <QDir>
+#include <QFileDialog>
 
 namespace {
 
@@ -115,14 +117,25 @@ void KMindConvertPptJsApi::getMindConvertPptInfo(KxWebViewJSContext &context)
 
 void KMindConvertPptJsApi::selectSaveFilePath(KxWebViewJSContext &context)
 {
-    const QString proposal =
-        QString("%1_%2").arg(m_mindMap.fileName, context.getValue("name").toString());
-    const QPointer<KMindConvertPptJsApi> self(this);
-    const QString path = KDownloadFileDialog::getSaveFileName(
-        m_host, tr("Save As"), proposal, tr("Microsoft PowerPoint File(*.pptx)"));
-    if (!self) // The dialog can close while the user chooses.
-        return;
+    // Where the diagram's other exports go.
+    const QString proposal = QDir(exportFolder("mind"))
+                                 .filePath(QString("%1_%2").arg(
+                                     m_mindMap.fileName, context.getValue("name").toString()));
+    const auto makeDialog = [&] {
+        return newSaveFileDialog(m_host, tr("Save As"), proposal,
+                                 tr("Microsoft PowerPoint File(*.pptx)"));
+    };
+    const bool opened =
+        openModalDialog(this, makeDialog, [this, context](QDialog &finished, int result) mutable {
+            answerSavePath(context, chosenPath(finished, result));
+            publishResult(context);
+        });
+    if (!opened)
+        replyResult(context, "error", kDialogOpen);
+}
 
+void KMindConvertPptJsApi::answerSavePath(KxWebViewJSContext &context, const QString &path)
+{
     if (path.isEmpty()) {
         replyResult(context, "ok", "error", saveOutcome("1", "error", tr("Cancel export")));
     } else if (isOccupied(path)) {

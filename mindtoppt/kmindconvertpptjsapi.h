@@ -48,6 +48,7 @@ private slots:
 private:
     static void replyResult(KxWebViewJSContext &context, const QString &result = "ok",
                             const QString &message = "success", const QVariantMap &data = {});
+    void answerSavePath(KxWebViewJSContext &context, const QString &path);
     void sendEvent(const QString &name, const QVariantMap &data);
     void sendOpenTemplateStatus(const QString &path);
     void sendDownloadError(const QString &taskId, const DownloadFailInfo &failure);

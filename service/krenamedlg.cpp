@@ -1,5 +1,6 @@
 #include "service/krenamedlg.h"
 
+#include "core/services/modaldialogs.h"
 #include "core/services/shellqueries.h"
 #include "service/cloudfiledialog.h"
 #include "service/kvireosketcheryhelper.h"
@@ -7,6 +8,7 @@
 #include <tsulite/lite/kdrawhelper.h>
 #include <tsulite/lite/klitestyle.h>
 #include <tsulite/lite/klitewidget.h>
+#include <vireohost/kvireoapplication.h>
 
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -117,7 +119,13 @@ QWidget *KRenameDlg::createContent()
     browse->setAccessibleName(tr("move to"));
     browse->setFixedSize(KLiteStyle::dpiScaledSize(kFieldHeight, kFieldHeight));
     browse->setIconSize(KLiteStyle::dpiScaledSize(16, 16));
-    browse->setIcon(KDrawHelper::loadIcon(isShellDarkSkin() ? "more_dark" : "more"));
+    const auto showSkinsIcon = [browse] {
+        browse->setIcon(KDrawHelper::loadIcon(isShellDarkSkin() ? "more_dark" : "more"));
+    };
+    showSkinsIcon();
+    // The skin can change while the dialog is open.
+    if (const KVireoApplication *app = KVireoApplication::instance(); app && app->vireoSkin())
+        connect(app->vireoSkin(), &KSkin::skinChanged, browse, showSkinsIcon);
     connect(browse, &QToolButton::clicked, this, &KRenameDlg::onPathSelectBtnClick);
     grid->addWidget(browse, 1, 2);
     return content;
@@ -131,8 +139,8 @@ void KRenameDlg::onPathSelectBtnClick()
         return;
     const QPointer<KRenameDlg> self(this);
     box->configure(0, 0, folderDialogOptions(), &folder, false);
-    box->run(this, true, {});
-    if (!self || folder.value("CloudFilePath").isEmpty())
+    const bool hasRun = runCloudFileDialog(this, *box, this, true).has_value();
+    if (!self || !hasRun || folder.value("CloudFilePath").isEmpty())
         return;
 
     m_pathEdit->setText(folder["CloudFilePath"]);
@@ -289,9 +297,9 @@ bool KRenameDlg::confirmDeletion()
                                  tr(", You can recover from the recycle bin after deletion.")));
     box->setLeftButtonText(tr("confirm"));
     box->setRightButtonText(tr("cancel"));
-    const bool confirmed = box->exec() == LeftButton && box;
-    delete box;
-    return confirmed;
+    const QPointer<KRenameDlg> self(this);
+    const bool confirmed = execModalDialog(this, box) == LeftButton;
+    return confirmed && self;
 }
 
 void KRenameDlg::onDeleteFileDone(const QString &fileId, bool /*ok*/)

@@ -1,6 +1,7 @@
 #include "core/pages/kvireosketcherysubpage.h"
 
 #include "core/services/account.h"
+#include "core/services/modaldialogs.h"
 #include "core/services/reporting.h"
 #include "core/services/shellqueries.h"
 #include "service/krenamedlg.h"
@@ -142,11 +143,10 @@ bool KVireoSketcherySubPage::close()
                                                      m_page->companyId(), m_page->kindName(),
                                                      m_fileName));
     m_saveDialog = dialog;
-    const int result = dialog->exec();
-    delete dialog;
+    const std::optional<int> result = execModalDialog(m_page, dialog);
     if (!self)
         return true;
-    return result != KRenameDlg::CloseButton && KVireoSubPage::close();
+    return result && *result != KRenameDlg::CloseButton && KVireoSubPage::close();
 }
 
 /// Tells the document application that opened the diagram that its picture may be out of date.

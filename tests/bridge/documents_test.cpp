@@ -255,6 +255,26 @@ TEST_F(Documents, ADeletionGivesUpOnASilentServer)
     EXPECT_EQ(editor.call("del", {{"fileid", "7"}}), parsed(R"({"result": "failed"})"));
 }
 
+TEST_F(Documents, ADeletionIsAnsweredWhenItsOwnReplyArrives)
+{
+    openView("5");
+    Gate first, second;
+    server.on("DELETE */files/1", heldBy(first, json(R"({"result": "ok"})")));
+    server.on("DELETE */files/2", heldBy(second, json(R"({"result": "ok"})")));
+    const int early = editor.start("del", {{"fileid", "1"}});
+    ASSERT_TRUE(waitForRequests("DELETE */files/1"));
+    const int late = editor.start("del", {{"fileid", "2"}});
+    ASSERT_TRUE(waitForRequests("DELETE */files/2"));
+
+    first.open();
+    ASSERT_TRUE(waitFor([&] { return editor.isSettled(early) || editor.isSettled(late); }));
+    EXPECT_TRUE(editor.isSettled(early));
+    EXPECT_FALSE(editor.isSettled(late));
+    EXPECT_EQ(editor.answer(early)["result"], "ok");
+    second.open();
+    EXPECT_EQ(editor.answer(late)["result"], "ok");
+}
+
 TEST_F(Documents, AnOpenedDiagramJoinsTheRecentFiles)
 {
     KVireoSketcheryPage *page = openEditor();

@@ -261,6 +261,50 @@ TEST_F(Faults, ThePageMayCloseWhileADialogIsOpen)
     }
 }
 
+TEST_F(Faults, APageThatCallsFasterThanAnyoneAnswersOpensOneDialogAtATime)
+{
+    constexpr int kCalls = 2000;
+    openEditor();
+    for (const char *method :
+         {"download", "selectDownloadDirPath", "createShortcut", "showFileDialog"}) {
+        // The user answers the first dialog only when the page has had every other answer.
+        DialogCanceller user(DialogCanceller::HoldsTheFirst);
+        QObject::connect(editor.view(), &KxWebViewContainer::titleChanged, &user,
+                         [&user](const QString &title) {
+                             if (title == "all but one")
+                                 user.release();
+                         });
+        ASSERT_TRUE(editor.flood(
+            method, {{"showDialog", true}, {"fileid", "7"}, {"title", "t"}, {"filters", "*"}},
+            kCalls))
+            << method;
+        EXPECT_TRUE(waitFor([] { return !shown<QDialog>(); })) << method;
+
+        EXPECT_EQ(user.mostOpenAtOnce(), 1) << method;
+        EXPECT_EQ(user.shown(), 1) << method;
+        EXPECT_EQ(editor.evaluate("refused"), kCalls - 1) << method;
+        editor.evaluate("document.title = ''");
+    }
+    EXPECT_EQ(editor.call("isDarkSkin")["result"], "ok");
+}
+
+TEST_F(Faults, ASlowDriveAnswersEveryDeletionThatThePageDoesNotAwait)
+{
+    constexpr int kCalls = 2000;
+    Gate drive;
+    server.on(kDeleteRoute, heldBy(drive, json(R"({"result": "ok"})")));
+    openEditor();
+    when([&] { return !server.requests(kDeleteRoute).isEmpty(); }, [&] { drive.open(); });
+
+    ASSERT_TRUE(editor.flood("del", {{"fileid", "7"}}, kCalls));
+    EXPECT_EQ(editor.evaluate("done"), kCalls);
+    // No call waits for the ones after it.
+    EXPECT_LT(editor.evaluate("order.indexOf(0)").toInt(),
+              editor.evaluate(QString("order.indexOf(%1)").arg(kCalls - 1)).toInt());
+    EXPECT_EQ(server.requests(kDeleteRoute).size(), kCalls);
+    EXPECT_EQ(editor.call("del", {{"fileid", "7"}})["result"], "ok");
+}
+
 TEST_F(Faults, EveryMethodSurvivesHostileArguments)
 {
     QDir::setCurrent(QFileInfo(writeFile("work/below/here", "")).path());

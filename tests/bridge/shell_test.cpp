@@ -3,6 +3,11 @@
 #include <vireohost/window/kvireocentralarea.h>
 #include <zeb/dirs.h>
 
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+
 class Shell : public BridgeTest
 {
 protected:
@@ -92,9 +97,9 @@ TEST_F(Shell, AShortcutOpensItsDiagramAndCarriesNothingElse)
     EXPECT_EQ(createShortcut(scratchPath("Plän"), "9", "flow")["result"], "ok");
     EXPECT_EQ(createShortcut(scratchPath("b.lnk"), "9 --profile=\"x&", "mind")["result"], "ok");
 
-    EXPECT_EQ(linkField("b.lnk.lnk", "Command line arguments"),
+    EXPECT_EQ(linkField("b.lnk", "Command line arguments"),
               "plugin://pageSketchery_Mind?9%20--profile%3D%22x%26&5");
-    EXPECT_EQ(linkField("b.lnk.lnk", "Icon index"), "2");
+    EXPECT_EQ(linkField("b.lnk", "Icon index"), "2");
     EXPECT_EQ(linkField("Plän.lnk", "Icon index"), "1");
 
     const KVireoSketcheryPage *page = openDiagram(linkField("Plän.lnk", "Command line arguments"));
@@ -107,12 +112,59 @@ TEST_F(Shell, AShortcutThatWasNotWrittenIsNotReportedDone)
     openView("6");
     EXPECT_EQ(editor.call("createShortcut"), failedBecause("fileid is empty"));
     EXPECT_EQ(createShortcut({}, "9", "flow"), QJsonValue());
-    writeFile("taken.lnk/content", "");
-    EXPECT_EQ(createShortcut(scratchPath("taken"), "9", "flow"),
+    EXPECT_EQ(createShortcut(scratchPath("missing/taken"), "9", "flow"),
               failedBecause("something wrong occurs, write file failed"));
 
     EXPECT_EQ(createShortcut(scratchPath("free"), "9", "other")["result"], "ok");
     EXPECT_EQ(linkField("free.lnk", "Command line arguments"), "plugin://pageSketchery_Mind?9&6");
+}
+
+TEST_F(Shell, AShortcutReplacesOnlyWhatTheUserAgreedToReplace)
+{
+    openView("6");
+    const struct
+    {
+        const char *typed;
+        const char *existing;
+        bool isAsked;
+        const char *written; ///< Empty when the existing file is replaced.
+    } cases[] = {
+        {"a/Plan", "a/Plan.lnk", true, ""},
+        {"b/Plan.lnk", "b/Plan.lnk", true, ""},
+        // Windows takes these for the same name.
+        {"c/Plan", "c/plan.LNK", false, "c/Plan(1).lnk"},
+        {"d/Plan.LNK", "d/PLAN.lnk", false, "d/Plan(1).lnk"},
+        {"e/notes.txt", "e/notes.txt.lnk", false, "e/notes.txt(1).lnk"},
+    };
+    for (const auto &row : cases) {
+        writeFile(row.existing, "mine");
+        bool isAsked = false;
+        whenShown<QFileDialog>([&](QFileDialog &dialog) {
+            const QPointer<QFileDialog> guard(&dialog);
+            when([=] { return !guard || shown<QMessageBox>(); },
+                 [&] {
+                     if (QMessageBox *question = shown<QMessageBox>()) {
+                         isAsked = true;
+                         question->button(QMessageBox::Yes)->click();
+                     }
+                 });
+            dialog.findChild<QLineEdit *>("fileNameEdit")->setText(scratchPath(row.typed));
+            static_cast<QDialog &>(dialog).accept();
+        });
+        EXPECT_EQ(editor.call("createShortcut", {{"fileid", "9"}, {"type", "flow"}})["result"],
+                  "ok")
+            << row.typed;
+
+        EXPECT_EQ(isAsked, row.isAsked) << row.typed;
+        const QString written = *row.written ? row.written : row.existing;
+        EXPECT_EQ(linkField(written, "Command line arguments"), "plugin://pageSketchery_Flow?9&6")
+            << row.typed;
+        if (*row.written) {
+            EXPECT_EQ(readFile(scratchPath(row.existing)), "mine") << row.typed;
+        }
+        EXPECT_EQ(QDir(QFileInfo(scratchPath(row.existing)).path()).count(), *row.written ? 4 : 3)
+            << row.typed;
+    }
 }
 
 TEST_F(Shell, SwitchesToTheShellsPagesWithoutDoublingThem)

@@ -188,6 +188,26 @@ TEST_F(LocalDialog, HandsThePageNothingOfThePreviousUser)
               parsed(R"({"fileId": "7", "userId": "2002", "encryptedSession": ""})"));
 }
 
+TEST_F(LocalDialog, AsksOnceAtATimeHoweverOftenThePageCalls)
+{
+    open();
+    ASSERT_TRUE(waitUntilIdle());
+    // The user answers the first dialog only when the page has had every other answer.
+    constexpr int kCalls = 2000;
+    DialogCanceller user(DialogCanceller::HoldsTheFirst);
+    QObject::connect(page.view(), &KxWebViewContainer::titleChanged, &user,
+                     [&user](const QString &title) {
+                         if (title == "all but one")
+                             user.release();
+                     });
+    ASSERT_TRUE(page.flood("savePresentation",
+                           {{"name", "plan"}, {"url", server.url("/deck.pptx")}}, kCalls));
+    EXPECT_EQ(user.mostOpenAtOnce(), 1);
+    EXPECT_EQ(user.shown(), 1);
+    EXPECT_EQ(page.evaluate("refused"), kCalls - 1);
+    EXPECT_TRUE(server.requests("GET /deck.pptx").isEmpty());
+}
+
 TEST_F(LocalDialog, SurvivesClosingWhileTheUserChoosesAFile)
 {
     open();

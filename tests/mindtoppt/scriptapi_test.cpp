@@ -4,12 +4,15 @@
 
 #include <tsulite/app/kaccountsdkproxy.h>
 #include <tsulite/app/kloginservice.h>
+#include <tsulite/web/kxwebviewcontainer.h>
 #include <zeb/dirs.h>
+#include <zeb/product.h>
 #include <zeb/profile.h>
 
 #include <QDirIterator>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QSettings>
 
 namespace {
 
@@ -134,6 +137,33 @@ TEST_F(ConverterScript, ReplacesTheChosenFileAndHasItOpenedOnce)
     EXPECT_EQ(readFile(backup), "backup");
     EXPECT_EQ(filesBeside(target), QStringList({"plan.pptx", "plan.pptx.bak"}));
     EXPECT_EQ(downloads(), QStringList{"MindConvertToPpt/a1.v2.pptx"});
+}
+
+TEST_F(ConverterScript, AsksOnceAtATimeInTheFolderWhereMindMapsAreExported)
+{
+    const QString exports = QFileInfo(writeFile("exports/mind/earlier.png", "")).path();
+    QSettings(zeb::organization(), zeb::productName())
+        .setValue("6.0/plugins/kvireosketchery/mind", exports);
+    QString folder;
+    whenShown<QFileDialog>([&](QFileDialog &chooser) {
+        folder = chooser.directory().absolutePath();
+        chooser.reject();
+    });
+    EXPECT_EQ(page.call("selectSaveFilePath", {{"name", "plan"}})["data"]["errorCode"], "1");
+    EXPECT_EQ(folder, exports);
+
+    // The user answers the first dialog only when the page has had every other answer.
+    constexpr int kCalls = 2000;
+    DialogCanceller user(DialogCanceller::HoldsTheFirst);
+    QObject::connect(page.view(), &KxWebViewContainer::titleChanged, &user,
+                     [&user](const QString &title) {
+                         if (title == "all but one")
+                             user.release();
+                     });
+    ASSERT_TRUE(page.flood("selectSaveFilePath", {{"name", "plan"}}, kCalls));
+    EXPECT_EQ(user.mostOpenAtOnce(), 1);
+    EXPECT_EQ(user.shown(), 1);
+    EXPECT_EQ(page.evaluate("refused"), kCalls - 1);
 }
 
 TEST_F(ConverterScript, GivesABareNameTheExtension)

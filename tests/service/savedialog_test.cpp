@@ -3,6 +3,10 @@
 #include "service/driverequests.h"
 #include "service/krenamedlg.h"
 
+#include <tsulite/lite/kdrawhelper.h>
+#include <tsulite/lite/kskin.h>
+#include <vireohost/kvireoapplication.h>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -265,6 +269,21 @@ TEST_F(SaveDialog, DeletesOnlyWhenTheUserConfirms)
     askToDelete([this](KLiteContentDlg &) { delete dialog; });
     EXPECT_TRUE(sent().isEmpty());
     EXPECT_TRUE(events("mindandflow_close_conserveclick").isEmpty());
+}
+
+TEST_F(SaveDialog, ItsFolderButtonFollowsTheSkin)
+{
+    const auto picture = [](const QIcon &icon) { return icon.pixmap(16).toImage(); };
+    open();
+    const auto *button = dialog->findChild<QToolButton *>("KRenameDlgIconLable");
+    for (const bool dark : {true, false}) {
+        app->vireoSkin()->setDarkSkin(dark);
+        const QImage expected = picture(KDrawHelper::loadIcon(dark ? "more_dark" : "more"));
+        EXPECT_TRUE(picture(button->icon()) == expected) << dark;
+        EXPECT_FALSE(picture(button->icon())
+                     == picture(KDrawHelper::loadIcon(dark ? "more" : "more_dark")))
+            << dark;
+    }
 }
 
 TEST_F(SaveDialog, KeepsItsFolderWithoutTheCloudFileDialog)

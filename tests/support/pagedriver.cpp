@@ -158,3 +158,27 @@ QJsonValue PageDriver::waitForCallback(const QString &function, int index)
         << qPrintable(function) << " was not called";
     return calls.at(index);
 }
+
+bool PageDriver::flood(const QString &method, const QJsonObject &args, int count)
+{
+    evaluate(QString(R"(
+        window.settled = 0;
+        window.refused = 0;
+        window.done = 0;
+        window.order = [];
+        for (let i = 0; i < %1; i++) {
+            vireo.call("%2", %3).then(answer => {
+                if (JSON.stringify(answer).includes("a dialog is open already"))
+                    refused++;
+                if (answer?.result === "ok")
+                    done++;
+            }).finally(() => {
+                order.push(i);
+                if (++settled === %1 - 1)
+                    document.title = "all but one";
+            });
+        }
+    )")
+                 .arg(QString::number(count), method, JsonHelper::convertQJsonToString(args)));
+    return waitUntil(QString("settled === %1").arg(count));
+}

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QApplication>
+#include <QDialog>
+#include <QPointer>
 #include <QWidget>
 
 #include <chrono>
@@ -40,3 +42,31 @@ void whenShown(std::function<void(Widget &)> action, const QString &title = {})
 
 /// Picks that path in the next file dialog, and agrees to replace it. An empty path cancels.
 void chooseInFileDialog(const QString &path);
+
+/// Plays a user who cancels every dialog as soon as it shows, or who first keeps one open until
+/// `release`, and counts how many windows of dialogs are open at once, while it exists. A dialog
+/// that shows while another is open is cancelled at once in either case.
+class DialogCanceller : public QObject
+{
+public:
+    enum Patience { CancelsAtOnce, HoldsTheFirst };
+
+    explicit DialogCanceller(Patience patience = CancelsAtOnce);
+    ~DialogCanceller() override;
+
+    /// Cancels the dialog that it holds, and from now on every dialog at once.
+    void release();
+
+    int shown() const { return m_shown; }
+    int mostOpenAtOnce() const { return m_mostOpen; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool m_isHolding;
+    QPointer<QDialog> m_held;
+    QList<QPointer<QDialog>> m_open;
+    int m_shown = 0;
+    int m_mostOpen = 0;
+};

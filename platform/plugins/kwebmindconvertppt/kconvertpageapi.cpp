@@ -35,10 +35,20 @@ void KConvertPageApi::getServiceUrl(KxWebViewJSContext &context)
 
 void KConvertPageApi::savePresentation(KxWebViewJSContext &context)
 {
+    // The page's further calls go on while the dialog waits. Each would open a dialog of its own
+    // inside the last one's wait, until the stack gave out.
+    if (m_isAsking) {
+        context.result()["result"] = "error";
+        context.result()["reason"] = "a dialog is open already";
+        return;
+    }
     const QPointer<KConvertPageApi> self(this);
     const QString proposal = context.getValue("name").toString().replace('/', '_') + ".pptx";
+    m_isAsking = true;
     const QString path = KDownloadFileDialog::getSaveFileName(container(), tr("Save as"), proposal,
                                                               tr("Presentation (*.pptx)"));
+    if (self)
+        m_isAsking = false;
     if (!self || path.isEmpty()) {
         context.result()["result"] = "cancel";
         return;
