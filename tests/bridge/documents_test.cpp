@@ -143,7 +143,7 @@ TEST_F(Documents, AFileListLargerThanItsLimitFailsAsItArrives)
     const QJsonValue answer = editor.call("getFiles", {});
     EXPECT_EQ(answer["result"], "failed");
     EXPECT_THAT(answer["reason"].toString().toStdString(), testing::HasSubstr("larger than"));
-    EXPECT_LT(peakMemoryMiB() - before, kMostGrowthMiB);
+    EXPECT_LT(peakMemoryMiB() - before, kMostGrowthMiB + kAllocatorSlackMiB);
     server.on(kListRoute, json(R"({"files": [{"id": 7}]})"));
     EXPECT_EQ(editor.call("getFiles", {})["files"], parsed(R"([{"id": 7}])"));
 }

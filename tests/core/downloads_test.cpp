@@ -178,7 +178,7 @@ TEST_F(DownloadTask, UnpacksASmallBodyWithoutHoldingWhatItUnpacksTo)
     const double before = peakMemoryMiB();
     EXPECT_FALSE(run(server.url("/packed"), target));
     EXPECT_EQ(QFileInfo(target).size(), kUnpacked);
-    EXPECT_LT(peakMemoryMiB() - before, kMostGrowthMiB);
+    EXPECT_LT(peakMemoryMiB() - before, kMostGrowthMiB + kAllocatorSlackMiB);
 }
 
 // A body kept in memory is measured as it is decoded, and nothing beyond its limit is held.
@@ -215,7 +215,7 @@ TEST_F(DownloadTask, FailsABodyInMemoryAsSoonAsItPassesItsLimit)
         EXPECT_THAT(failure->description.toStdString(), testing::HasSubstr("larger than"));
         EXPECT_TRUE(body.isEmpty()) << "a part of the body is not the body";
     }
-    EXPECT_LT(peakMemoryMiB() - before, kMostGrowthMiB);
+    EXPECT_LT(peakMemoryMiB() - before, kMostGrowthMiB + kAllocatorSlackMiB);
 }
 
 /// Holds the process to `room` bytes of address space more than it has now.
@@ -251,6 +251,10 @@ private:
 // A sink that runs out of memory fails its download; the exception never unwinds through curl.
 TEST_F(DownloadTask, FailsWhenItsBodyCannotBeHeld)
 {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP()
+        << "the address sanitizer's allocator ends the process rather than fail to allocate";
+#endif
     server.on("GET /packed", gzipBomb(scratchPath(), qint64(1) << 30));
     KDownloadParams params;
     params.setUrl(server.url("/packed"));

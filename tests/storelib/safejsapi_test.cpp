@@ -70,7 +70,7 @@ TEST_F(SafeJsApi, FailsAPackedReplyAtItsLimitWithoutHoldingWhatItUnpacksTo)
         EXPECT_EQ(answer["network_error_code"], QNetworkReply::UnknownContentError);
         EXPECT_EQ(answer["data"], "");
     }
-    EXPECT_LT(peakMemoryMiB() - before, kMostGrowthMiB);
+    EXPECT_LT(peakMemoryMiB() - before, kMostGrowthMiB + kAllocatorSlackMiB);
     server.on("GET /api", json("[1]"));
     EXPECT_EQ(replyTo("httpGet", {{"url", server.url("/api")}})["result"]["data"], parsed("[1]"));
 }

@@ -35,6 +35,13 @@ QByteArray toolOutput(const QString &program, const QStringList &arguments,
 HttpReply gzipBomb(const QString &folder, qint64 unpacked);
 /// The most that this process has ever held, in MiB.
 double peakMemoryMiB();
+/// What the address sanitizer's allocator keeps back of what was freed, in MiB: a bound on growth
+/// allows that much more.
+#ifdef __SANITIZE_ADDRESS__
+constexpr double kAllocatorSlackMiB = 128;
+#else
+constexpr double kAllocatorSlackMiB = 0;
+#endif
 
 /// The real platform on a fresh profile and home folder, with the user signed in. Every named
 /// service is `server` until a test says otherwise. There is one test to a process: use CTest, or a
