@@ -82,10 +82,16 @@ TEST_F(Login, AsksForTheSessionOnceMoreBeforeItFails)
 TEST_F(Login, FailsWhenTheSessionReplyIsNoAnswerAndRecoversWithTheService)
 {
     openView();
-    const QByteArray bodies[] = {"<html><title>502 Bad Gateway</title></html>", "[]", ""};
-    for (const QByteArray &body : bodies) {
-        SCOPED_TRACE(body.toStdString());
-        server.on(kSessionRoute, html(body));
+    // A gateway's own JSON, and a personal account's reply without a session, are no answer either.
+    const HttpReply replies[] = {html("<html><title>502 Bad Gateway</title></html>"),
+                                 json("[]"),
+                                 json(""),
+                                 json("{}"),
+                                 json(R"({"code": 502, "msg": "Bad Gateway"})"),
+                                 json(R"({"accountid": "a1", "encrypted_session": ""})")};
+    for (const HttpReply &reply : replies) {
+        SCOPED_TRACE(reply.body.toStdString());
+        server.on(kSessionRoute, reply);
         const qsizetype known = events("fabel_sketchery_accounterror").size();
         const QJsonValue check = editor.call("sketcheryCheckLogined");
         EXPECT_EQ(check["result"], "failed");
@@ -152,7 +158,8 @@ TEST_F(Login, GivesTheNextUserTheirOwnSessionWithoutTheStoreCore)
 {
     removePlugin("kfabelcorelite");
     server.on(kSessionRoute, [](const HttpRequest &request) {
-        return json(R"({"encrypted_session": "of )" + request.headers["cookie"].toUtf8() + "\"}");
+        return json(R"({"accountid": "a1", "encrypted_session": "of )"
+                    + request.headers["cookie"].toUtf8() + "\"}");
     });
     openView();
     EXPECT_EQ(editor.call("sketcheryCheckLogined")["encrypted_session"], "of " + accountCookie());
@@ -168,7 +175,8 @@ TEST_F(Login, GivesTheNextUserTheirOwnSessionWithoutTheStoreCore)
 
 TEST_F(Login, AnswersAnEnterpriseAccountWithoutASessionAtOnce)
 {
-    server.on(kSessionRoute, json(R"({"accountid": "e1"})"));
+    setProfileValue("account.ini", "account/companyid", "77");
+    server.on(kSessionRoute, json(R"({"accountid": "e1", "encrypted_session": ""})"));
     openView();
 
     const QJsonValue first = editor.call("sketcheryCheckLogined");
