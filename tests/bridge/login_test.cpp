@@ -392,3 +392,30 @@ TEST_F(AccountChange, TheNextUsersEditorFindsNothingThatThePreviousUserStored)
     EXPECT_EQ(editor.evaluate("window.found"),
               parsed(R"({"storage": 0, "databases": [], "caches": []})"));
 }
+
+TEST_F(AccountChange, IsACompanyOfItsOwnAndNoOtherSpellingOfNoCompany)
+{
+    openEditor();
+    QSignalSpy accountChanges(app->getAccountSDK(),
+                              &kacctoutsdk::KAccountSdkProxy::currentAccountChanged);
+
+    // "" for "0" and a new nickname leave the same user signed in, and a list asked for meanwhile
+    // arrives.
+    Gate list;
+    server.on(kListRoute, heldBy(list, json(R"({"files": [{"id": 7}]})")));
+    const int listed = editor.start("getFiles", {{"from", "0"}, {"count", "5"}});
+    ASSERT_TRUE(waitForRequests(kListRoute));
+    setProfileValue("account.ini", "account/companyid", "");
+    setProfileValue("account.ini", "account/nickname", "Renamed User");
+    drainEvents();
+    list.open();
+    EXPECT_EQ(editor.answer(listed)["result"], "ok");
+    EXPECT_EQ(accountChanges.size(), 0);
+
+    // A company alone is somebody else: everybody hears of it, and the page opens its diagram
+    // again.
+    editor.evaluate("window.previousUser = true");
+    setProfileValue("account.ini", "account/companyid", "77");
+    ASSERT_TRUE(editor.waitUntil("!window.previousUser && document.readyState === 'complete'"));
+    EXPECT_EQ(accountChanges.size(), 1);
+}
