@@ -62,7 +62,9 @@ TEST_F(Login, WorksAgainstTheLocalServicesSignedInAndOut)
     EXPECT_NE(signedIn["encrypted_session"].toString(), "");
     EXPECT_TRUE(signedIn["result"].isUndefined());
 
+    editor.markPage();
     app->getAccountSDK()->logout();
+    ASSERT_TRUE(editor.waitForAnotherPage("/editor"));
     const QJsonValue signedOut = editor.call("sketcheryCheckLogined");
     EXPECT_EQ(signedOut["logined"], false);
     EXPECT_TRUE(signedOut["encrypted_session"].isUndefined());
@@ -164,9 +166,11 @@ TEST_F(Login, GivesTheNextUserTheirOwnSessionWithoutTheStoreCore)
     openView();
     EXPECT_EQ(editor.call("sketcheryCheckLogined")["encrypted_session"], "of " + accountCookie());
 
+    editor.markPage();
     setProfileValue("account.ini", "account/userid", "2002");
     setProfileValue("account.ini", "account/cookie", "quelm_sid=next-user");
     emit app->getAccountSDK()->currentAccountChanged();
+    ASSERT_TRUE(editor.waitForAnotherPage("/editor"));
     const QJsonValue next = editor.call("sketcheryCheckLogined");
     EXPECT_EQ(next["userid"], "2002");
     EXPECT_EQ(next["encrypted_session"], "of quelm_sid=next-user");
@@ -196,19 +200,22 @@ TEST_F(Login, AnsweredAfterAnAccountChangeSpeaksOfTheNextUserAlone)
     Gate gate;
     server.on(kUserRecordRoute, heldBy(gate, json(R"({"data": {}})")));
     openView();
-    const int check = editor.start("sketcheryCheckLogined");
+    editor.start("sketcheryCheckLogined");
     ASSERT_TRUE(waitForRequests(kUserRecordRoute));
 
+    // The previous user's page is gone, and the next user's asks at once.
+    editor.markPage();
     setProfileValue("account.ini", "account/userid", "2002");
     setProfileValue("account.ini", "account/cookie", "quelm_sid=next-user");
     emit app->getAccountSDK()->currentAccountChanged();
+    ASSERT_TRUE(editor.waitForAnotherPage("/editor"));
+    const int check = editor.start("sketcheryCheckLogined");
     ASSERT_TRUE(editor.waitUntil("__SKETCHERY__.encrypted_session === 'of quelm_sid=next-user'"));
     gate.open(); // The previous user's record arrives after the next user's session.
 
     const QJsonValue answer = editor.answer(check);
     EXPECT_EQ(answer["userid"], "2002");
     EXPECT_EQ(answer["encrypted_session"], "of quelm_sid=next-user");
-    EXPECT_EQ(server.requests(kUserRecordRoute).size(), 2);
 }
 
 TEST_F(Login, FollowsAnAccountThatAnotherProgramRewrites)
@@ -242,11 +249,11 @@ TEST_F(Login, FollowsAnAccountThatAnotherProgramRewrites)
         text.replace("userid=1001", "userid=" + QByteArray(userId));
         text.replace(originalCookie, cookie.toUtf8());
         const qsizetype known = accountChanges.size();
-        editor.evaluate("window.previousUser = true");
+        editor.markPage();
         rewrite(text, byRename);
 
         // The page opens its diagram again for the next user.
-        ASSERT_TRUE(editor.waitUntil("!window.previousUser && document.readyState === 'complete'"));
+        ASSERT_TRUE(editor.waitForAnotherPage("/editor"));
         const QJsonValue check = editor.call("sketcheryCheckLogined");
         EXPECT_EQ(check["userid"], userId);
         EXPECT_EQ(check["encrypted_session"], "of " + cookie);
@@ -354,12 +361,14 @@ TEST_F(AccountChange, AFileListOfThePreviousUserNeverReachesThePage)
     Gate list;
     server.on(kListRoute, heldBy(list, json(R"({"files": [{"id": 7, "name": "A's plan"}]})")));
     openView("5");
-    const int listed = editor.start("getFiles");
+    editor.start("getFiles");
     ASSERT_TRUE(waitForRequests(kListRoute));
 
+    editor.markPage();
     signInTheNextUser();
+    ASSERT_TRUE(editor.waitForAnotherPage("/editor"));
     list.open();
-    EXPECT_EQ(editor.answer(listed), failedBecause("the account has changed"));
+    EXPECT_TRUE(waitFor([&] { return endingsOf("the download task") == 1; }));
 }
 
 TEST_F(AccountChange, TheNextUsersEditorFindsNothingThatThePreviousUserStored)
@@ -414,8 +423,41 @@ TEST_F(AccountChange, IsACompanyOfItsOwnAndNoOtherSpellingOfNoCompany)
 
     // A company alone is somebody else: everybody hears of it, and the page opens its diagram
     // again.
-    editor.evaluate("window.previousUser = true");
+    editor.markPage();
     setProfileValue("account.ini", "account/companyid", "77");
-    ASSERT_TRUE(editor.waitUntil("!window.previousUser && document.readyState === 'complete'"));
+    ASSERT_TRUE(editor.waitForAnotherPage("/editor"));
     EXPECT_EQ(accountChanges.size(), 1);
+}
+
+TEST_F(AccountChange, ThePreviousUsersPageIsGoneBeforeAnythingOfTheNextUserArrives)
+{
+    Gate nextUsersEditor;
+    server.on(
+        "GET /api/v3/editor/sketchery/7", [this, &nextUsersEditor](const HttpRequest &request) {
+            const bool isFirstUser = request.headers["cookie"] == firstCookie;
+            const QString url =
+                server.url("/editor") + "?file_id=7&user_id=" + (isFirstUser ? "1001" : "2002");
+            const HttpReply reply = json(R"({"result": "ok", "url": ")" + url.toUtf8() + R"("})");
+            return isFirstUser ? reply : heldBy(nextUsersEditor, reply);
+        });
+    server.on("POST /save", json("{}"));
+    openEditor();
+    ASSERT_TRUE(editor.waitForPage("user_id=1001"));
+    // What the previous user's page stores and sends as it goes.
+    editor.evaluate(R"(addEventListener('pagehide', () => {
+        localStorage.setItem('draft', "A's unsaved text");
+        document.cookie = 'draft=1';
+        fetch('/save', {method: 'POST', body: "A's unsaved text", keepalive: true});
+    }))");
+
+    signInTheNextUser();
+    ASSERT_TRUE(waitFor([&] { return !server.requests("POST /save").isEmpty(); }));
+    ASSERT_TRUE(editor.waitForPage("about:blank")); // While the next user's address is held.
+
+    nextUsersEditor.open();
+    ASSERT_TRUE(editor.waitForPage("user_id=2002"));
+    EXPECT_EQ(editor.evaluate("localStorage.length"), 0);
+    EXPECT_EQ(editor.evaluate("document.cookie"), "");
+    for (const HttpRequest &request : server.requests("POST /save"))
+        EXPECT_EQ(request.headers["cookie"], firstCookie + "; draft=1");
 }

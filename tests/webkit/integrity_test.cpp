@@ -170,11 +170,16 @@ TEST_F(AccountCookie, GoesWithASignOutAndComesBackWithASignIn)
     page.evaluate("document.cookie = 'ofTheUser=1'");
     ASSERT_TRUE(page.waitUntil("document.cookie"));
 
+    page.markPage();
     app->getAccountSDK()->logout();
+    ASSERT_TRUE(page.waitForAnotherPage("/page"));
+    EXPECT_EQ(page.evaluate("document.cookie"), "");
     page.evaluate("void fetch('/out')");
     EXPECT_EQ(cookieSentTo(server, "/out"), "");
 
+    page.markPage();
     app->getAccountSDK()->login({});
+    ASSERT_TRUE(page.waitForAnotherPage("/page"));
     page.evaluate("void fetch('/in')");
     EXPECT_EQ(cookieSentTo(server, "/in"), accountCookie());
 }

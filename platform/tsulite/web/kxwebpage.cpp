@@ -1,7 +1,5 @@
 #include "tsulite/web/kxwebpage.h"
 
-#include "tsulite/web/kxwebprofile.h"
-
 #include <QLoggingCategory>
 
 namespace {
@@ -10,8 +8,8 @@ Q_LOGGING_CATEGORY(console, "tsulite.console", QtInfoMsg)
 
 } // namespace
 
-KxWebPage::KxWebPage(WindowFactory windowFactory, QObject *parent)
-    : QWebEnginePage(KxWebProfile::instance(), parent)
+KxWebPage::KxWebPage(WindowFactory windowFactory, QWebEngineProfile *profile, QObject *parent)
+    : QWebEnginePage(profile, parent)
     , m_windowFactory(std::move(windowFactory))
 {
 }

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-/// A page in the shared profile, whose console stays silent unless the logging category
+/// A page in an account's profile, whose console stays silent unless the logging category
 /// "tsulite.console" is turned on.
 class KxWebPage : public QWebEnginePage
 {
@@ -14,7 +14,7 @@ public:
     /// Gives the page for a window that the content opens, or null to refuse it.
     using WindowFactory = std::function<QWebEnginePage *()>;
 
-    KxWebPage(WindowFactory windowFactory, QObject *parent);
+    KxWebPage(WindowFactory windowFactory, QWebEngineProfile *profile, QObject *parent);
 
 protected:
     QWebEnginePage *createWindow(WebWindowType type) override;
