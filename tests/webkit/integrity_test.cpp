@@ -184,6 +184,19 @@ TEST_F(AccountCookie, GoesWithASignOutAndComesBackWithASignIn)
     EXPECT_EQ(cookieSentTo(server, "/in"), accountCookie());
 }
 
+TEST_F(AccountCookie, GoesWithItsPageEvenOneThatAsksBeforeItGoes)
+{
+    open(server.url("/page"));
+    page.evaluate("document.body.innerHTML = '<button>b</button>'; addEventListener('beforeunload',"
+                  " (event) => { event.preventDefault(); event.returnValue = 'stay'; })");
+    page.click("button"); // Chromium asks only for a page that the user has touched.
+
+    page.markPage();
+    app->getAccountSDK()->logout();
+    EXPECT_TRUE(page.waitForAnotherPage("/page"));
+    EXPECT_FALSE(QApplication::activeModalWidget());
+}
+
 using LocalPages = WebKitTest;
 
 TEST_F(LocalPages, AreServedFromInsideTheirFolderOnly)

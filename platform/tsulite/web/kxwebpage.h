@@ -16,11 +16,17 @@ public:
 
     KxWebPage(WindowFactory windowFactory, QWebEngineProfile *profile, QObject *parent);
 
+    /// From now on the page leaves its document without asking the user, which it does only for
+    /// a page that asks before it goes.
+    void leaveWithoutAsking() { m_leavesWithoutAsking = true; }
+
 protected:
+    bool javaScriptConfirm(const QUrl &securityOrigin, const QString &message) override;
     QWebEnginePage *createWindow(WebWindowType type) override;
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message,
                                   int line, const QString &source) override;
 
 private:
     WindowFactory m_windowFactory;
+    bool m_leavesWithoutAsking = false;
 };

@@ -182,6 +182,7 @@ void KxWebViewContainer::leaveDocument(std::shared_ptr<void> token)
     if (url.isEmpty() || url == QUrl(kBlankUrl))
         return;
     m_leaving = std::move(token);
+    m_page->leaveWithoutAsking();
     m_page->load(QUrl(kBlankUrl));
 }
 
@@ -191,7 +192,7 @@ void KxWebViewContainer::moveToProfile(QWebEngineProfile *profile)
     m_leaving.reset();
     if (!m_view || m_page->profile() == profile)
         return;
-    QWebEnginePage *previous = m_page;
+    KxWebPage *previous = m_page;
     m_page = new KxWebPage([this] { return openPopup(); }, profile, m_view);
     for (const QWebEngineScript &script : previous->scripts().toList())
         m_page->scripts().insert(script);

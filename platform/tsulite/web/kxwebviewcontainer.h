@@ -9,6 +9,7 @@
 #include <memory>
 
 class KxScriptChannel;
+class KxWebPage;
 class KxWebViewAsynJSObject;
 class KxWebViewContainer;
 class QStackedLayout;
@@ -154,7 +155,7 @@ private:
     QString m_appId;
     QStackedLayout *m_stack;
     QPointer<QWebEngineView> m_view; ///< Gone early when the view outlives the web engine.
-    QWebEnginePage *m_page;
+    KxWebPage *m_page;
     KxScriptChannel *m_channel;
     QWidget *m_exceptionNotice = nullptr;
     QUrl m_requestedUrl;
