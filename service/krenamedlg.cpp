@@ -5,6 +5,7 @@
 #include "service/cloudfiledialog.h"
 #include "service/kvireosketcheryhelper.h"
 
+#include <tsulite/app/kaccountsdkproxy.h>
 #include <tsulite/lite/kdrawhelper.h>
 #include <tsulite/lite/klitestyle.h>
 #include <tsulite/lite/klitewidget.h>
@@ -92,6 +93,10 @@ KRenameDlg::KRenameDlg(QWidget *parent, QString fileId, QString groupId, qint64 
     connect(drive, &Drive::onMoveFileFailed, this, &KRenameDlg::onMoveFileFailed);
     connect(drive, &Drive::onDeleteFileSuccess, this, &KRenameDlg::onDeleteFileDone);
     connect(drive, &Drive::onDeleteFileFailed, this, &KRenameDlg::onDeleteFileFailed);
+    if (accountSdk()) {
+        connect(accountSdk(), &kacctoutsdk::KAccountSdkProxy::currentAccountChanged, this,
+                &KRenameDlg::onAccountChanged);
+    }
 
     post("mindandflow_close_conserveshow");
 }
@@ -152,7 +157,7 @@ void KRenameDlg::onPathSelectBtnClick()
 
 void KRenameDlg::onLeftButtonClicked()
 {
-    if (m_request != Request::None) // The drive is still busy with the last confirmation.
+    if (m_request != Request::None || !isOfSameAccount()) // Or busy with the last confirmation.
         return;
     postClick("confirm", isNameChanged());
     if (m_nameEdit->text().isEmpty()) {
@@ -223,7 +228,26 @@ bool KRenameDlg::isAwaiting(Request request, const QString &fileId)
     if (fileId != m_fileId || m_request != request)
         return false;
     m_request = Request::None;
-    return true;
+    return isOfSameAccount();
+}
+
+/// False, once the user has been told so, when somebody else is signed in now: the drive would
+/// take whatever follows for that user's.
+bool KRenameDlg::isOfSameAccount()
+{
+    if (m_account.isCurrent())
+        return true;
+    if (std::exchange(m_request, Request::None) != Request::None)
+        logWorkOfEarlierAccount("the save dialog's request");
+    fail(tr("The account has changed, so this diagram is left as it is."));
+    return false;
+}
+
+/// A request under way is answered for the previous user, and nothing follows from it.
+void KRenameDlg::onAccountChanged()
+{
+    if (!m_account.isCurrent())
+        isOfSameAccount();
 }
 
 void KRenameDlg::onMoveFileDone(const QString &fileId, bool /*ok*/)
@@ -280,7 +304,9 @@ void KRenameDlg::onRenameFailed(const QString &fileId, const QString &message, c
 
 void KRenameDlg::onRightButtonClicked()
 {
-    if (m_request != Request::None || !confirmDeletion())
+    if (m_request != Request::None || !isOfSameAccount() || !confirmDeletion())
+        return;
+    if (!isOfSameAccount()) // The account can change while the user decides.
         return;
     m_request = Request::Delete;
     KVireoSketcheryHelper::instance()->deleteFile(m_groupId, m_fileId);

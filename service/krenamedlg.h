@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/services/account.h"
 #include "core/services/reporting.h"
 
 #include <tsulite/lite/klitecontentdlg.h>
@@ -14,6 +15,9 @@ class QLineEdit;
 /// with `CloseButton` when the user would rather go on editing. While a request is under way the
 /// dialog waits for its outcome, even when asked to close, so that the tab never stays open on a
 /// diagram that has been deleted or renamed meanwhile.
+///
+/// The diagram is the account's that was signed in when the dialog opened. Once another account is,
+/// the dialog sends nothing more, waits for nothing more and says why.
 class KRenameDlg : public KLiteContentDlg
 {
     Q_OBJECT
@@ -48,6 +52,8 @@ private:
     void requestRename();
     bool takeNextFreeName();
     bool isAwaiting(Request request, const QString &fileId);
+    bool isOfSameAccount();
+    void onAccountChanged();
     bool confirmDeletion();
     void finish();
     void fail(const QString &message, const QString &code = {});
@@ -76,5 +82,6 @@ private:
     int m_conflictIndex = 1;
     Request m_request = Request::None;
     bool m_closeRequested = false;
+    AccountStamp m_account;
     QPointer<KLiteToastWidget> m_toast;
 };

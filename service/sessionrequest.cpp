@@ -6,6 +6,8 @@
 #include "core/services/reporting.h"
 #include "core/services/storemodules.h"
 #include "service/driverequests.h"
+#include "service/entitlements.h"
+#include "service/servicereply.h"
 
 using kfabelresnetwork::DownloadFailInfo;
 
@@ -15,13 +17,27 @@ constexpr int kTimeoutMs = 5000;
 /// Our own code for a transfer that succeeded with a body that is no answer.
 constexpr int kMalformedReplyError = -2;
 
-/// A proxy's error page or a captive portal answers with success too.
-DownloadFailInfo malformedReply(const QString &url, const QByteArray &body)
+/// Why the body is no session answer; empty when it is one. A proxy's error page, a captive portal
+/// or a gateway's own JSON answers with success too. Only an enterprise account has no session.
+QString flawOf(const QByteArray &body)
+{
+    if (body.isEmpty())
+        return "the session reply is empty";
+    const ServiceReply reply(body);
+    if (!reply.isObject())
+        return "the session reply is not a JSON object";
+    if (!reply["accountid"].isString() || !reply["encrypted_session"].isString())
+        return "the session reply has no accountid and encrypted_session texts";
+    if (reply["encrypted_session"].toString().isEmpty() && isPersonalAccount())
+        return "the session reply has no session for a personal account";
+    return {};
+}
+
+DownloadFailInfo malformedReply(const QString &url, const QByteArray &body, const QString &flaw)
 {
     DownloadFailInfo failure;
     failure.errorCode = kMalformedReplyError;
-    failure.description =
-        body.isEmpty() ? "the session reply is empty" : "the session reply is not a JSON object";
+    failure.description = flaw;
     failure.url = url;
     failure.content = body;
     return failure;
@@ -49,14 +65,13 @@ void Sketchery::requestEncryptedSession(const SessionCallback &onSuccess,
         onFail(failure);
     };
     const auto onAnswer = [url, onSuccess, onError](const QByteArray &body) {
-        const ServiceReply reply(body);
-        if (!reply.isObject()) {
-            onError(malformedReply(url, body));
+        if (const QString flaw = flawOf(body); !flaw.isEmpty()) {
+            onError(malformedReply(url, body, flaw));
             return;
         }
         logInfo(getModuleName(),
                 QString("Sketchery::requestEncryptedSession success. url: %1").arg(url));
-        onSuccess(reply["encrypted_session"].toString(), body);
+        onSuccess(ServiceReply(body)["encrypted_session"].toString(), body);
     };
 
     withholdAccountCookies(url);

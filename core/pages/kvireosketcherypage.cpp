@@ -229,8 +229,12 @@ void KVireoSketcheryPage::requestEditorUrl()
     KVireoSketcheryHelper::instance()->requestEditorUrl(m_groupId, m_fileId);
 }
 
+// The view loads its last address again for the next user, and the editor's is the previous
+// user's: it waits on a blank page for its own.
 void KVireoSketcheryPage::onCurrentAccountChanged()
 {
+    if (!m_fileId.isEmpty())
+        loadOrKeep("about:blank");
     requestEditorUrl();
 }
 

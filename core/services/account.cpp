@@ -24,21 +24,10 @@ bool isAccountLoggedIn()
 
 namespace {
 
-struct AccountIdentity
-{
-    bool loggedIn = false;
-    QString userId;
-    QString companyId;
-    bool operator==(const AccountIdentity &) const = default;
-};
-
-AccountIdentity currentIdentity()
+kacctoutsdk::AccountIdentity currentIdentity()
 {
     const kacctoutsdk::KAccount *account = currentAccount();
-    if (!account)
-        return {};
-    const kacctoutsdk::AccountInfo info = account->info();
-    return {account->isLoggedIn(), info.userId, info.companyId};
+    return account ? account->identity() : kacctoutsdk::AccountIdentity();
 }
 
 /// Asks the account itself rather than waiting to be told, so that a step that runs before the
@@ -46,14 +35,14 @@ AccountIdentity currentIdentity()
 /// state that the account service tells of: a sign-out and in again is a change.
 quint64 accountGeneration()
 {
-    static AccountIdentity known = currentIdentity();
+    static kacctoutsdk::AccountIdentity known = currentIdentity();
     static quint64 generation = 0;
     static QObject library; // Takes the connection away when the library is unloaded.
     [[maybe_unused]] static const bool isWatching =
         accountSdk()
         && QObject::connect(accountSdk(), &kacctoutsdk::KAccountSdkProxy::currentAccountChanged,
                             &library, [] { accountGeneration(); });
-    if (AccountIdentity now = currentIdentity(); now != known) {
+    if (kacctoutsdk::AccountIdentity now = currentIdentity(); now != known) {
         known = std::move(now);
         ++generation;
     }

@@ -21,7 +21,8 @@ class AccountStamp
 {
 public:
     AccountStamp();
-    /// False once the user, the company or the signed-in state has changed since the stamp.
+    /// False once the account's identity (`kacctoutsdk::AccountIdentity`: the signed-in state, the
+    /// user, the company and the cookie) has changed since the stamp.
     bool isCurrent() const;
 
 private:

@@ -89,6 +89,10 @@
         <source>cancel</source>
         <translation>Cancel</translation>
     </message>
+    <message>
+        <source>The account has changed, so this diagram is left as it is.</source>
+        <translation>You have switched accounts, so this diagram was left as it is.</translation>
+    </message>
 </context>
 <context>
     <name>KVireoSketcheryAPI</name>

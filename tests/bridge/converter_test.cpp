@@ -11,12 +11,12 @@ protected:
     void signInAnotherUserWithoutASession()
     {
         server.on(kSessionRoute, json("", 401));
-        editor.evaluate("window.previousUser = true");
+        editor.markPage();
         setProfileValue("account.ini", "account/userid", "2002");
         setProfileValue("account.ini", "account/cookie", "quelm_sid=next-user");
         emit app->getAccountSDK()->currentAccountChanged();
         ASSERT_TRUE(waitFor([&] { return events("fabel_sketchery_accounterror").size() == 2; }));
-        ASSERT_TRUE(editor.waitUntil("!window.previousUser && document.readyState === 'complete'"));
+        ASSERT_TRUE(editor.waitForAnotherPage("/editor"));
     }
 };
 
@@ -80,9 +80,9 @@ TEST_F(ConverterEntry, ReopensTheLocalPageWithoutThePreviousUsersSession)
     PageDriver dialog(shown<KWebMindConvertPptDlg>());
     ASSERT_TRUE(dialog.waitUntil("__SKETCHERY__.encryptedSession === 'the-session'"));
 
+    dialog.markPage();
     signInAnotherUserWithoutASession();
-    dialog.evaluate("window.previousUser = true");
     editor.call("openConvertToPptDlg");
-    ASSERT_TRUE(dialog.waitUntil("!window.previousUser && document.readyState === 'complete'"));
+    ASSERT_TRUE(dialog.waitForAnotherPage());
     EXPECT_EQ(dialog.evaluate("__SKETCHERY__.encryptedSession"), "");
 }

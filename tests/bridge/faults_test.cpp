@@ -137,6 +137,7 @@ protected:
     int startAndInterrupt(const Request &request, const std::function<void()> &interrupt)
     {
         page = openEditor();
+        editor.markPage();
         // The page would answer a change of account by loading the editor anew.
         app->getAccountSDK()->disconnect(page);
         if (request.reads == Reads::Group)
@@ -221,20 +222,18 @@ TEST_F(Faults, TheAccountMayChangeWhileAnyRequestIsInFlight)
     for (const Request &request : requestsAndLookups()) {
         SCOPED_TRACE(std::string(request.method) + ": " + request.route);
         const qsizetype abandoned = logText().count("began before the account changed");
-        const int ticket = startAndInterrupt(request, [this] {
+        startAndInterrupt(request, [this] {
             switchToCompany("42");
             gate.open();
         });
-        // Every request fails. One that would answer by name is not answered at all, since the
-        // view could hold another user's page by then.
-        if (editor.answer(ticket).isNull()) {
-            ASSERT_TRUE(waitFor(
-                [&] { return logText().count("began before the account changed") > abandoned; }));
-            drainEvents();
-            EXPECT_TRUE(editor.received("done").isEmpty());
-        } else {
-            EXPECT_NE(editor.answer(ticket)["result"], "ok");
-        }
+        // The page that asked is gone, and the request ends there: nothing of it reaches the page
+        // that the view holds now.
+        ASSERT_TRUE(editor.waitForAnotherPage());
+        editor.listen("done");
+        ASSERT_TRUE(waitFor(
+            [&] { return logText().count("began before the account changed") > abandoned; }));
+        drainEvents();
+        EXPECT_TRUE(editor.received("done").isEmpty());
         closePage();
         expectUserFileIntact();
     }

@@ -111,14 +111,15 @@ TEST_F(Groups, TheGroupOfThePreviousAccountIsNeverUsed)
     Gate lookup;
     server.on(kPrivateGroupRoute,
               heldBy(lookup, json(R"({"result": "ok", "group": {"groupid": "5"}})")));
-    const int listed = editor.start("getFiles");
+    editor.start("getFiles");
     ASSERT_TRUE(waitForRequests(kPrivateGroupRoute));
 
+    // The call was the previous account's page's, which is gone.
+    editor.markPage();
     switchToCompany("42");
+    ASSERT_TRUE(editor.waitForAnotherPage("/editor"));
     lookup.open();
-
-    // The call was the previous account's, and so fails.
-    EXPECT_EQ(editor.answer(listed), failedBecause("the account has changed"));
+    ASSERT_TRUE(waitForLookups());
     EXPECT_EQ(editor.call("getFiles")["result"], "ok");
     ASSERT_EQ(server.requests(kListRoute).size(), 1);
     EXPECT_EQ(server.requests(kListRoute)[0].path, "/api/v3/groups/6/files");
@@ -129,11 +130,12 @@ TEST_F(Groups, AParkedCreationLearnsThatTheUserHasSignedOut)
     openView();
     Gate lookup;
     server.on(kPrivateGroupRoute, heldBy(lookup, json("{}")));
-    const int created = editor.start("newFile", {{"name", "A.skm"}});
+    editor.start("newFile", {{"name", "A.skm"}});
     ASSERT_TRUE(waitForRequests(kPrivateGroupRoute));
 
+    editor.markPage();
     app->getAccountSDK()->logout();
-    EXPECT_EQ(editor.answer(created), failedBecause("the account has changed"));
+    ASSERT_TRUE(editor.waitForAnotherPage("/editor"));
     lookup.open();
     ASSERT_TRUE(waitForLookups());
     EXPECT_TRUE(server.requests(kCreateRoute).isEmpty());
@@ -185,7 +187,9 @@ TEST_F(Groups, TheCompanyOfThePreviousAccountIsNeverAskedAgain)
     ASSERT_EQ(editor.call("getFiles")["result"], "ok");
     ASSERT_EQ(server.requests(kCompanyGroupRoute).size(), 1);
 
+    editor.markPage();
     switchToCompany("43");
+    ASSERT_TRUE(editor.waitForAnotherPage("/editor"));
     server.on(kWorkspacesRoute, json("\xff{"));
     EXPECT_EQ(editor.call("getFiles")["result"], "ok");
     EXPECT_EQ(server.requests(kCompanyGroupRoute).size(), 1);

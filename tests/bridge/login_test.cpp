@@ -62,7 +62,9 @@ TEST_F(Login, WorksAgainstTheLocalServicesSignedInAndOut)
     EXPECT_NE(signedIn["encrypted_session"].toString(), "");
     EXPECT_TRUE(signedIn["result"].isUndefined());
 
+    editor.markPage();
     app->getAccountSDK()->logout();
+    ASSERT_TRUE(editor.waitForAnotherPage("/editor"));
     const QJsonValue signedOut = editor.call("sketcheryCheckLogined");
     EXPECT_EQ(signedOut["logined"], false);
     EXPECT_TRUE(signedOut["encrypted_session"].isUndefined());
@@ -82,10 +84,16 @@ TEST_F(Login, AsksForTheSessionOnceMoreBeforeItFails)
 TEST_F(Login, FailsWhenTheSessionReplyIsNoAnswerAndRecoversWithTheService)
 {
     openView();
-    const QByteArray bodies[] = {"<html><title>502 Bad Gateway</title></html>", "[]", ""};
-    for (const QByteArray &body : bodies) {
-        SCOPED_TRACE(body.toStdString());
-        server.on(kSessionRoute, html(body));
+    // A gateway's own JSON, and a personal account's reply without a session, are no answer either.
+    const HttpReply replies[] = {html("<html><title>502 Bad Gateway</title></html>"),
+                                 json("[]"),
+                                 json(""),
+                                 json("{}"),
+                                 json(R"({"code": 502, "msg": "Bad Gateway"})"),
+                                 json(R"({"accountid": "a1", "encrypted_session": ""})")};
+    for (const HttpReply &reply : replies) {
+        SCOPED_TRACE(reply.body.toStdString());
+        server.on(kSessionRoute, reply);
         const qsizetype known = events("fabel_sketchery_accounterror").size();
         const QJsonValue check = editor.call("sketcheryCheckLogined");
         EXPECT_EQ(check["result"], "failed");
@@ -152,14 +160,17 @@ TEST_F(Login, GivesTheNextUserTheirOwnSessionWithoutTheStoreCore)
 {
     removePlugin("kfabelcorelite");
     server.on(kSessionRoute, [](const HttpRequest &request) {
-        return json(R"({"encrypted_session": "of )" + request.headers["cookie"].toUtf8() + "\"}");
+        return json(R"({"accountid": "a1", "encrypted_session": "of )"
+                    + request.headers["cookie"].toUtf8() + "\"}");
     });
     openView();
     EXPECT_EQ(editor.call("sketcheryCheckLogined")["encrypted_session"], "of " + accountCookie());
 
+    editor.markPage();
     setProfileValue("account.ini", "account/userid", "2002");
     setProfileValue("account.ini", "account/cookie", "quelm_sid=next-user");
     emit app->getAccountSDK()->currentAccountChanged();
+    ASSERT_TRUE(editor.waitForAnotherPage("/editor"));
     const QJsonValue next = editor.call("sketcheryCheckLogined");
     EXPECT_EQ(next["userid"], "2002");
     EXPECT_EQ(next["encrypted_session"], "of quelm_sid=next-user");
@@ -168,7 +179,8 @@ TEST_F(Login, GivesTheNextUserTheirOwnSessionWithoutTheStoreCore)
 
 TEST_F(Login, AnswersAnEnterpriseAccountWithoutASessionAtOnce)
 {
-    server.on(kSessionRoute, json(R"({"accountid": "e1"})"));
+    setProfileValue("account.ini", "account/companyid", "77");
+    server.on(kSessionRoute, json(R"({"accountid": "e1", "encrypted_session": ""})"));
     openView();
 
     const QJsonValue first = editor.call("sketcheryCheckLogined");
@@ -188,19 +200,22 @@ TEST_F(Login, AnsweredAfterAnAccountChangeSpeaksOfTheNextUserAlone)
     Gate gate;
     server.on(kUserRecordRoute, heldBy(gate, json(R"({"data": {}})")));
     openView();
-    const int check = editor.start("sketcheryCheckLogined");
+    editor.start("sketcheryCheckLogined");
     ASSERT_TRUE(waitForRequests(kUserRecordRoute));
 
+    // The previous user's page is gone, and the next user's asks at once.
+    editor.markPage();
     setProfileValue("account.ini", "account/userid", "2002");
     setProfileValue("account.ini", "account/cookie", "quelm_sid=next-user");
     emit app->getAccountSDK()->currentAccountChanged();
+    ASSERT_TRUE(editor.waitForAnotherPage("/editor"));
+    const int check = editor.start("sketcheryCheckLogined");
     ASSERT_TRUE(editor.waitUntil("__SKETCHERY__.encrypted_session === 'of quelm_sid=next-user'"));
     gate.open(); // The previous user's record arrives after the next user's session.
 
     const QJsonValue answer = editor.answer(check);
     EXPECT_EQ(answer["userid"], "2002");
     EXPECT_EQ(answer["encrypted_session"], "of quelm_sid=next-user");
-    EXPECT_EQ(server.requests(kUserRecordRoute).size(), 2);
 }
 
 TEST_F(Login, FollowsAnAccountThatAnotherProgramRewrites)
@@ -234,11 +249,11 @@ TEST_F(Login, FollowsAnAccountThatAnotherProgramRewrites)
         text.replace("userid=1001", "userid=" + QByteArray(userId));
         text.replace(originalCookie, cookie.toUtf8());
         const qsizetype known = accountChanges.size();
-        editor.evaluate("window.previousUser = true");
+        editor.markPage();
         rewrite(text, byRename);
 
         // The page opens its diagram again for the next user.
-        ASSERT_TRUE(editor.waitUntil("!window.previousUser && document.readyState === 'complete'"));
+        ASSERT_TRUE(editor.waitForAnotherPage("/editor"));
         const QJsonValue check = editor.call("sketcheryCheckLogined");
         EXPECT_EQ(check["userid"], userId);
         EXPECT_EQ(check["encrypted_session"], "of " + cookie);
@@ -360,12 +375,14 @@ TEST_F(AccountChange, AFileListOfThePreviousUserNeverReachesThePage)
     Gate list;
     server.on(kListRoute, heldBy(list, json(R"({"files": [{"id": 7, "name": "A's plan"}]})")));
     openView("5");
-    const int listed = editor.start("getFiles");
+    editor.start("getFiles");
     ASSERT_TRUE(waitForRequests(kListRoute));
 
+    editor.markPage();
     signInTheNextUser();
+    ASSERT_TRUE(editor.waitForAnotherPage("/editor"));
     list.open();
-    EXPECT_EQ(editor.answer(listed), failedBecause("the account has changed"));
+    EXPECT_TRUE(waitFor([&] { return endingsOf("the download task") == 1; }));
 }
 
 TEST_F(AccountChange, TheNextUsersEditorFindsNothingThatThePreviousUserStored)
@@ -397,4 +414,64 @@ TEST_F(AccountChange, TheNextUsersEditorFindsNothingThatThePreviousUserStored)
     ASSERT_TRUE(editor.waitUntil("window.found"));
     EXPECT_EQ(editor.evaluate("window.found"),
               parsed(R"({"storage": 0, "databases": [], "caches": []})"));
+}
+
+TEST_F(AccountChange, IsACompanyOfItsOwnAndNoOtherSpellingOfNoCompany)
+{
+    openEditor();
+    QSignalSpy accountChanges(app->getAccountSDK(),
+                              &kacctoutsdk::KAccountSdkProxy::currentAccountChanged);
+
+    // "" for "0" and a new nickname leave the same user signed in, and a list asked for meanwhile
+    // arrives.
+    Gate list;
+    server.on(kListRoute, heldBy(list, json(R"({"files": [{"id": 7}]})")));
+    const int listed = editor.start("getFiles", {{"from", "0"}, {"count", "5"}});
+    ASSERT_TRUE(waitForRequests(kListRoute));
+    setProfileValue("account.ini", "account/companyid", "");
+    setProfileValue("account.ini", "account/nickname", "Renamed User");
+    drainEvents();
+    list.open();
+    EXPECT_EQ(editor.answer(listed)["result"], "ok");
+    EXPECT_EQ(accountChanges.size(), 0);
+
+    // A company alone is somebody else: everybody hears of it, and the page opens its diagram
+    // again.
+    editor.markPage();
+    setProfileValue("account.ini", "account/companyid", "77");
+    ASSERT_TRUE(editor.waitForAnotherPage("/editor"));
+    EXPECT_EQ(accountChanges.size(), 1);
+}
+
+TEST_F(AccountChange, ThePreviousUsersPageIsGoneBeforeAnythingOfTheNextUserArrives)
+{
+    Gate nextUsersEditor;
+    server.on(
+        "GET /api/v3/editor/sketchery/7", [this, &nextUsersEditor](const HttpRequest &request) {
+            const bool isFirstUser = request.headers["cookie"] == firstCookie;
+            const QString url =
+                server.url("/editor") + "?file_id=7&user_id=" + (isFirstUser ? "1001" : "2002");
+            const HttpReply reply = json(R"({"result": "ok", "url": ")" + url.toUtf8() + R"("})");
+            return isFirstUser ? reply : heldBy(nextUsersEditor, reply);
+        });
+    server.on("POST /save", json("{}"));
+    openEditor();
+    ASSERT_TRUE(editor.waitForPage("user_id=1001"));
+    // What the previous user's page stores and sends as it goes.
+    editor.evaluate(R"(addEventListener('pagehide', () => {
+        localStorage.setItem('draft', "A's unsaved text");
+        document.cookie = 'draft=1';
+        fetch('/save', {method: 'POST', body: "A's unsaved text", keepalive: true});
+    }))");
+
+    signInTheNextUser();
+    ASSERT_TRUE(waitFor([&] { return !server.requests("POST /save").isEmpty(); }));
+    ASSERT_TRUE(editor.waitForPage("about:blank")); // While the next user's address is held.
+
+    nextUsersEditor.open();
+    ASSERT_TRUE(editor.waitForPage("user_id=2002"));
+    EXPECT_EQ(editor.evaluate("localStorage.length"), 0);
+    EXPECT_EQ(editor.evaluate("document.cookie"), "");
+    for (const HttpRequest &request : server.requests("POST /save"))
+        EXPECT_EQ(request.headers["cookie"], firstCookie + "; draft=1");
 }

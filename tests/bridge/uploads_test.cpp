@@ -38,7 +38,9 @@ TEST_F(Upload, IsAcceptedByTheLocalHubOnlyWhileSignedIn)
     openView();
     EXPECT_NE(upload()["uploadFileId"].toString(), "");
 
+    editor.markPage();
     app->getAccountSDK()->logout();
+    ASSERT_TRUE(editor.waitForAnotherPage("/editor"));
     EXPECT_EQ(upload(), errorBecause("upload request failed."));
 }
 

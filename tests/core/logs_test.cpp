@@ -167,7 +167,8 @@ TEST_F(Logs, WithholdWhatTheAddOnHoldsWhereverARefusalRepeatsIt)
     }
     EXPECT_TRUE(logText().contains("content: no account signs in with (withheld)"));
 
-    server.on(kSessionRoute, json(R"({"encrypted_session": "S3SS\/10N+V4LU3 x"})"));
+    server.on(kSessionRoute,
+              json(R"({"accountid": "a1", "encrypted_session": "S3SS\/10N+V4LU3 x"})"));
     sessions->request();
     ASSERT_TRUE(waitFor([&] {
         QString held;
@@ -281,7 +282,8 @@ TEST_F(Logs, WithholdTheAccountsCookieWhileItIsCurrentWhateverCookiesAPageSets)
 TEST_F(Logs, OfTheShellHoldNoSecretOfTheAddOnOrThePage)
 {
     const QString session = "S3SS10NV4LU3";
-    server.on(kSessionRoute, json(R"({"encrypted_session": ")" + session.toUtf8() + R"("})"));
+    server.on(kSessionRoute,
+              json(R"({"accountid": "a1", "encrypted_session": ")" + session.toUtf8() + R"("})"));
     KEncryptedSessionMgr::instance()->request();
     ASSERT_TRUE(waitFor([&] {
         QString held;

@@ -175,15 +175,17 @@ TEST_F(LocalDialog, HandsThePageNothingOfThePreviousUser)
     ASSERT_TRUE(waitUntilIdle());
     ASSERT_EQ(page.evaluate("__SKETCHERY__.userId"), "1001");
 
+    page.markPage();
     setProfileValue("account.ini", "account/userid", "2002");
     setProfileValue("account.ini", "account/cookie", "quelm_sid=next-user");
     emit app->getAccountSDK()->currentAccountChanged();
-    // At once, and for the page's own reloads too.
+    // The page comes again at once, for nobody.
+    ASSERT_TRUE(page.waitForAnotherPage("entry.html"));
     EXPECT_TRUE(page.waitUntil("__SKETCHERY__.userId === '' && !__SKETCHERY__.encryptedSession"));
 
-    page.evaluate("window.previousUser = true");
+    page.markPage();
     dialog->loadEntryUrl(); // As the diagram page does when it asks for the dialog again.
-    ASSERT_TRUE(page.waitUntil("!window.previousUser && document.readyState === 'complete'"));
+    ASSERT_TRUE(page.waitForAnotherPage("entry.html"));
     EXPECT_EQ(page.evaluate("__SKETCHERY__"),
               parsed(R"({"fileId": "7", "userId": "2002", "encryptedSession": ""})"));
 }

@@ -90,7 +90,9 @@ TEST_F(ConverterScript, NamesTheMindMapOnlyWhileTheUserIsSignedIn)
         "data": {"encryted_session": "the-session", "file_id": "7", "group_id": "5",
                  "parent_id": "3", "user_id": "1001"}})"));
 
+    page.markPage();
     setProfileValue("account.ini", "account/loggedin", false);
+    ASSERT_TRUE(page.waitForAnotherPage()); // The page comes again for nobody.
     EXPECT_EQ(page.call("getMindConvertPptInfo"), parsed(R"({
         "callstatus": "error", "result": "error", "message": "user logout.", "data": {}})"));
 
@@ -100,8 +102,10 @@ TEST_F(ConverterScript, NamesTheMindMapOnlyWhileTheUserIsSignedIn)
 
 TEST_F(ConverterScript, GivesTheNextUserNoSessionOfThePreviousOne)
 {
+    page.markPage();
     setProfileValue("account.ini", "account/userid", "2002");
     emit app->getAccountSDK()->currentAccountChanged();
+    ASSERT_TRUE(page.waitForAnotherPage());
     const QJsonValue identity = page.call("getMindConvertPptInfo")["data"];
     EXPECT_EQ(identity["user_id"], "2002");
     EXPECT_EQ(identity["encryted_session"], "");

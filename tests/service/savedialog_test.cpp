@@ -221,6 +221,67 @@ TEST_F(SaveDialog, FollowsTheFileOnceItHasBeenMoved)
     EXPECT_EQ(shellCalls("delRoamingFileRecord").size(), 1);
 }
 
+TEST_F(SaveDialog, SendsNothingForThePreviousUserOnceTheNextHasSignedIn)
+{
+    const HttpReply conflict = json(R"({"result": "fileNameConflict"})", 403);
+    const struct
+    {
+        const char *route, *groupId, *parentId;
+        HttpReply reply;
+        QStringList requests;
+    } cases[] = {{"PUT *", "", "", conflict, {"PUT 5 A's plan.skm"}},
+                 {"POST *", "6", "3", json("{}"), {"POST 5"}},
+                 {"POST *", "6", "3", conflict, {"POST 5"}}};
+    for (const auto &[route, groupId, parentId, reply, requests] : cases) {
+        SCOPED_TRACE(QString("%1 %2").arg(route, reply.body).toStdString());
+        setProfileValue("account.ini", "account/userid", "1001");
+        setProfileValue("account.ini", "account/cookie", "quelm_sid=previous-user");
+        emit app->getAccountSDK()->currentAccountChanged();
+        Gate gate;
+        server.on("*", json("{}"));
+        server.on(route, heldBy(gate, reply));
+        open();
+        setFolder(groupId, parentId);
+        nameField()->setText("A's plan");
+        QTest::keyClick(nameField(), Qt::Key_Return);
+        ASSERT_TRUE(waitFor([&] { return !server.requests(route).isEmpty(); }));
+
+        changeAccount();
+        gate.open();
+        ASSERT_TRUE(waitUntilIdle());
+        drainEvents();
+        EXPECT_EQ(sent(), requests);
+        EXPECT_EQ(toast(),
+                  KRenameDlg::tr("The account has changed, so this diagram is left as it is."));
+        EXPECT_TRUE(dialog->isVisible());
+
+        // Nor does anything go out when the user tries again.
+        confirm("A's plan");
+        askToDelete();
+        EXPECT_TRUE(sent().isEmpty());
+        for (const HttpRequest &request : server.requests())
+            EXPECT_EQ(request.headers["cookie"], "quelm_sid=previous-user");
+    }
+    EXPECT_TRUE(shellCalls("delRoamingFileRecord").isEmpty());
+}
+
+TEST_F(SaveDialog, ThatTheUserClosedClosesWhenTheAccountChanges)
+{
+    Gate gate;
+    server.on("PUT *", heldBy(gate, json("{}")));
+    open();
+    nameField()->setText("New");
+    QTest::keyClick(nameField(), Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return !server.requests("PUT *").isEmpty(); }));
+    dialog->close();
+    EXPECT_TRUE(dialog->isVisible());
+
+    changeAccount();
+    EXPECT_TRUE(waitFor([&] { return !dialog->isVisible(); }));
+    EXPECT_EQ(dialog->result(), KRenameDlg::CloseButton);
+    gate.open();
+}
+
 TEST_F(SaveDialog, StaysOpenAndSaysWhy)
 {
     open();

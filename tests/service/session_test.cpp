@@ -16,7 +16,7 @@ constexpr char kIntervalSetting[] = "kfabelsketcherylib/updateintervalms";
 
 HttpReply sessionReply(const QByteArray &session)
 {
-    return json(R"({"encrypted_session": ")" + session + R"("})");
+    return json(R"({"accountid": "a1", "encrypted_session": ")" + session + R"("})");
 }
 
 class Session : public ServiceTest
@@ -146,6 +146,47 @@ TEST_F(Session, StaysUnknownWhenTheServiceFails)
     manager->request();
     ASSERT_TRUE(waitUntilIdle());
     EXPECT_EQ(session(), "first-secret");
+}
+
+TEST_F(Session, CountsOnlyAReplyWithItsFields)
+{
+    const std::pair<const char *, const char *> replies[] = {
+        {"{}", "no accountid and encrypted_session texts"},
+        {R"({"code": 502, "msg": "Bad Gateway"})", "no accountid and encrypted_session texts"},
+        {R"({"encrypted_session": "first-secret"})", "no accountid and encrypted_session texts"},
+        {R"({"accountid": "a1"})", "no accountid and encrypted_session texts"},
+        {R"({"accountid": 1001, "encrypted_session": "first-secret"})",
+         "no accountid and encrypted_session texts"},
+        {R"({"accountid": "a1", "encrypted_session": null})",
+         "no accountid and encrypted_session texts"},
+        {R"({"accountid": "a1", "encrypted_session": ["first-secret"]})",
+         "no accountid and encrypted_session texts"},
+        {R"({"accountid": "a1", "encrypted_session": 7})",
+         "no accountid and encrypted_session texts"},
+        {R"({"accountid": "a1", "encrypted_session": ""})", "no session for a personal account"}};
+    for (const auto &[body, flaw] : replies) {
+        SCOPED_TRACE(body);
+        server.on(kRoute, json(body));
+        const qsizetype known = failures.size();
+        changeAccount();
+        ASSERT_TRUE(waitUntilIdle());
+        QByteArray kept;
+        EXPECT_FALSE(manager->getResponseData(kept));
+        ASSERT_EQ(failures.size(), known + 1);
+        EXPECT_EQ(failures.constLast()[0].toMap()["description"],
+                  QString("the session reply has ") + flaw);
+        // Within the period the service is asked again.
+        manager->request();
+        ASSERT_TRUE(waitUntilIdle());
+        EXPECT_EQ(failures.size(), known + 2);
+    }
+    EXPECT_EQ(successes.size(), 0);
+
+    // An enterprise account has no session.
+    setProfileValue("account.ini", "account/companyid", "77");
+    changeAccount();
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(successes.size(), 1);
 }
 
 TEST_F(Session, FailsAtOnceWithoutTheStoreBase)

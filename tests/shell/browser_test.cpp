@@ -51,12 +51,13 @@ TEST_F(Browser, OpensAddressesAndSignsInForItsScript)
     EXPECT_EQ(open(server.url("/help")), "ok");
     EXPECT_TRUE(waitForTabs("New Help 7 Help*"));
 
+    // At each change of the account the page comes again, for the next account.
+    page.markPage();
     setProfileValue("account.ini", "account/loggedin", false);
-    page.listen("onChanged");
-    page.call("common.event.addEventListener",
-              {{"eventName", "onAccountChanged"}, {"handler", "onChanged"}});
-    page.call("common.account.login");
-    EXPECT_TRUE(page.waitForCallback("onChanged").isNull());
+    ASSERT_TRUE(page.waitForAnotherPage("/help"));
+    page.markPage();
+    page.start("common.account.login");
+    ASSERT_TRUE(page.waitForAnotherPage("/help"));
     EXPECT_TRUE(app->getAccountSDK()->getAccount({})->isLoggedIn());
 }
 

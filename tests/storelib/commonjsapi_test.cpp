@@ -211,10 +211,15 @@ TEST_F(CommonJsApi, AnswersTheAccountStateAndSignsInAndOut)
     EXPECT_EQ(monitorRecords().first()["module"], "fabel_legacy_web_api");
     EXPECT_EQ(monitorRecords().at(0)["extra"]["url"], server.url("/store"));
 
-    page.call("logout");
+    // The page leaves at each change of the account, and comes again for the next account.
+    page.markPage();
+    page.start("logout");
+    ASSERT_TRUE(waitForThePageAgain());
     EXPECT_FALSE(profileValue("account.ini", "account/loggedin").toBool());
     EXPECT_GT(api->userInfoChangeTime(), 0);
-    page.call("login", {{"confirmId", "forged"}, {"from", "poster"}});
+    page.markPage();
+    page.start("login", {{"confirmId", "forged"}, {"from", "poster"}});
+    ASSERT_TRUE(waitForThePageAgain());
     EXPECT_TRUE(profileValue("account.ini", "account/loggedin").toBool());
     const QJsonObject login = shellCalls("login").value(0);
     EXPECT_EQ(login["from"], "poster");

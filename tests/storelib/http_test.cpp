@@ -392,7 +392,9 @@ TEST_F(PageRequests, CarryThePagesBodyHeadersAndCookies)
     EXPECT_EQ(arriving("httpGet", "{}", "?q=a%26b").target, "/echo?q=a%26b");
     EXPECT_EQ(arriving("httpGet", R"({"bEncode": false})", "?q=a%26b").target, "/echo?q=a&b");
 
-    page.call("logout");
+    page.markPage();
+    page.start("logout");
+    ASSERT_TRUE(waitForThePageAgain());
     EXPECT_EQ(cookiesOf(arriving("httpGet", "{}")), QStringList{"b=2"});
 }
 

@@ -79,10 +79,16 @@ protected:
         KxWebViewAsynJSObject *target = widget->jsApi();
         for (const QString &method : methods) {
             SCOPED_TRACE(qPrintable(method));
+            const QVariant wasLoggedIn = profileValue("account.ini", "account/loggedin");
+            page.markPage();
             for (const QJsonObject &args : argumentSets) {
                 KxWebViewJSContext context;
                 context.parse(method, {}, args.toVariantMap());
                 EXPECT_NO_THROW(EXPECT_TRUE(target->handleMethod(method, context, true)));
+            }
+            // The page leaves at an account change, and comes again for the next account.
+            if (profileValue("account.ini", "account/loggedin") != wasLoggedIn) {
+                ASSERT_TRUE(page.waitForAnotherPage());
             }
             EXPECT_NE(page.call(method, argumentSets.last()), PageDriver::kRejected);
         }

@@ -128,6 +128,16 @@ protected:
 
     QJsonValue nextReply() { return page.waitForCallback("reply", m_replies++); }
 
+    /// The page leaves at an account change, and comes again for the next account. Mark it first.
+    [[nodiscard]] bool waitForThePageAgain()
+    {
+        if (!page.waitForAnotherPage())
+            return false;
+        page.listen("reply");
+        m_replies = 0;
+        return true;
+    }
+
     /// Calls a method that answers through a page function, and waits for that.
     QJsonValue replyTo(const QString &method, QJsonObject args)
     {

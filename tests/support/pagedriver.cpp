@@ -46,6 +46,18 @@ bool PageDriver::waitForPage(const QString &urlPart)
                          .arg(quoted(urlPart)));
 }
 
+void PageDriver::markPage()
+{
+    evaluate("window.markedPage = true");
+}
+
+bool PageDriver::waitForAnotherPage(const QString &urlPart)
+{
+    return waitUntil(QString("!window.markedPage && location.href.includes(%1) && "
+                             "document.readyState === 'complete'")
+                         .arg(quoted(urlPart)));
+}
+
 QJsonValue PageDriver::evaluate(const QString &script)
 {
     const QPointer<QWebEngineView> webView =

@@ -21,6 +21,10 @@ public:
     KxWebViewContainer *view() const;
     /// Waits until a page whose address holds `urlPart` has loaded.
     [[nodiscard]] bool waitForPage(const QString &urlPart = "://");
+    /// Marks the document that the view holds now, for `waitForAnotherPage`.
+    void markPage();
+    /// Waits for a document other than the one marked last, at an address that holds `urlPart`.
+    [[nodiscard]] bool waitForAnotherPage(const QString &urlPart = "://");
 
     /// Undefined when the view is gone.
     QJsonValue evaluate(const QString &script);

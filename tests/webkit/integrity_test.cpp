@@ -170,13 +170,31 @@ TEST_F(AccountCookie, GoesWithASignOutAndComesBackWithASignIn)
     page.evaluate("document.cookie = 'ofTheUser=1'");
     ASSERT_TRUE(page.waitUntil("document.cookie"));
 
+    page.markPage();
     app->getAccountSDK()->logout();
+    ASSERT_TRUE(page.waitForAnotherPage("/page"));
+    EXPECT_EQ(page.evaluate("document.cookie"), "");
     page.evaluate("void fetch('/out')");
     EXPECT_EQ(cookieSentTo(server, "/out"), "");
 
+    page.markPage();
     app->getAccountSDK()->login({});
+    ASSERT_TRUE(page.waitForAnotherPage("/page"));
     page.evaluate("void fetch('/in')");
     EXPECT_EQ(cookieSentTo(server, "/in"), accountCookie());
+}
+
+TEST_F(AccountCookie, GoesWithItsPageEvenOneThatAsksBeforeItGoes)
+{
+    open(server.url("/page"));
+    page.evaluate("document.body.innerHTML = '<button>b</button>'; addEventListener('beforeunload',"
+                  " (event) => { event.preventDefault(); event.returnValue = 'stay'; })");
+    page.click("button"); // Chromium asks only for a page that the user has touched.
+
+    page.markPage();
+    app->getAccountSDK()->logout();
+    EXPECT_TRUE(page.waitForAnotherPage("/page"));
+    EXPECT_FALSE(QApplication::activeModalWidget());
 }
 
 using LocalPages = WebKitTest;

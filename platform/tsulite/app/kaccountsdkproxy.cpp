@@ -77,14 +77,25 @@ AccountInfo KAccount::info() const
     return {file.text("userid"), file.text("nickname"), file.text("email"), file.text("companyid")};
 }
 
+AccountIdentity KAccount::identity() const
+{
+    if (!isLoggedIn())
+        return {};
+    const AccountInfo account = info();
+    // "", "0" and any other text that is no number stand for no company.
+    const qulonglong companyId = account.companyId.toULongLong();
+    return {true, account.userId, companyId ? QString::number(companyId) : QString(),
+            zeb::KProfileSettings(kAccountFile).text("account/cookie")};
+}
+
 KAccountSdkProxy::KAccountSdkProxy(QObject *parent)
     : QObject(parent)
     , m_service(std::make_unique<AccountService>())
-    , m_state(readState())
+    , m_identity(m_account.identity())
 {
     // First, so that whoever hears of a change finds it told already.
     connect(this, &KAccountSdkProxy::currentAccountChanged, this,
-            [this] { m_state = readState(); });
+            [this] { m_identity = m_account.identity(); });
 
     // A file replaced by renaming another over it loses its watch, but its folder sees that.
     if (zeb::profile::path().isEmpty())
@@ -116,18 +127,12 @@ void KAccountSdkProxy::logout()
     setLoggedIn(false);
 }
 
-KAccountSdkProxy::State KAccountSdkProxy::readState()
-{
-    return {KAccount().isLoggedIn(), KAccount().info().userId,
-            zeb::KProfileSettings(kAccountFile).text("account/cookie")};
-}
-
 void KAccountSdkProxy::onAccountFileChanged()
 {
     const QString file = zeb::profile::path(kAccountFile);
     if (!m_watcher.files().contains(file) && QFile::exists(file))
         m_watcher.addPath(file);
-    if (readState() != m_state)
+    if (m_account.identity() != m_identity)
         emit currentAccountChanged();
 }
 

@@ -17,6 +17,17 @@ struct AccountInfo
     QString companyId; ///< Empty or "0" for a personal account.
 };
 
+/// Who is signed in. A change of any of these is a change of the account, which everybody hears
+/// of; nothing else is.
+struct AccountIdentity
+{
+    bool loggedIn = false;
+    QString userId;
+    QString companyId; ///< Empty for a personal account, whichever way the file spells that.
+    QString cookie;
+    bool operator==(const AccountIdentity &) const = default;
+};
+
 /// The local account, which is "account.ini" in the profile.
 class KAccount
 {
@@ -24,6 +35,8 @@ public:
     bool isLoggedIn() const;
     /// Empty while signed out.
     AccountInfo info() const;
+    /// As the file says now; empty but for `loggedIn` while signed out.
+    AccountIdentity identity() const;
 };
 
 class IRequestSigner
@@ -68,26 +81,16 @@ public:
     void logout();
 
 signals:
-    /// Once for each change of the signed-in state, the user or the cookie.
+    /// Once for each change of the account's identity.
     void currentAccountChanged();
 
 private:
-    /// What a change of the account is told by.
-    struct State
-    {
-        bool loggedIn = false;
-        QString userId;
-        QString cookie;
-        bool operator==(const State &) const = default;
-    };
-
-    static State readState();
     void setLoggedIn(bool loggedIn);
     void onAccountFileChanged();
 
     KAccount m_account;
     std::unique_ptr<IAccountService> m_service;
-    State m_state; ///< As the listeners last heard of it.
+    AccountIdentity m_identity; ///< As the listeners last heard of it.
     QFileSystemWatcher m_watcher;
 };
 

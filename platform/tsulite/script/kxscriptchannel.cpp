@@ -40,6 +40,11 @@ qsizetype quotedLength(const QString &text)
 KxScriptChannel::KxScriptChannel(QWebEnginePage *page, QObject *parent)
     : QObject(parent)
 {
+    attach(page);
+}
+
+void KxScriptChannel::attach(QWebEnginePage *page)
+{
     auto *webChannel = new QWebChannel(page);
     webChannel->registerObject(kObjectName, this);
     page->setWebChannel(webChannel, kKitWorld);

@@ -40,6 +40,9 @@ public:
 
     KxScriptChannel(QWebEnginePage *page, QObject *parent);
 
+    /// Serves `page` from now on, in place of the page before.
+    void attach(QWebEnginePage *page);
+
     /// Whether a call of the page function `name` with `json` fits into a message.
     static bool canCarry(const QString &name, const QString &json);
 

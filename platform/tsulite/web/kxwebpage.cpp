@@ -1,7 +1,5 @@
 #include "tsulite/web/kxwebpage.h"
 
-#include "tsulite/web/kxwebprofile.h"
-
 #include <QLoggingCategory>
 
 namespace {
@@ -10,8 +8,8 @@ Q_LOGGING_CATEGORY(console, "tsulite.console", QtInfoMsg)
 
 } // namespace
 
-KxWebPage::KxWebPage(WindowFactory windowFactory, QObject *parent)
-    : QWebEnginePage(KxWebProfile::instance(), parent)
+KxWebPage::KxWebPage(WindowFactory windowFactory, QWebEngineProfile *profile, QObject *parent)
+    : QWebEnginePage(profile, parent)
     , m_windowFactory(std::move(windowFactory))
 {
 }
@@ -19,6 +17,13 @@ KxWebPage::KxWebPage(WindowFactory windowFactory, QObject *parent)
 QWebEnginePage *KxWebPage::createWindow(WebWindowType)
 {
     return m_windowFactory();
+}
+
+// Chromium asks here whether the page may go, too. Once it is to go, the answer is yes; no dialog
+// holds up an account change, nor runs while its page is taken away.
+bool KxWebPage::javaScriptConfirm(const QUrl &securityOrigin, const QString &message)
+{
+    return m_leavesWithoutAsking || QWebEnginePage::javaScriptConfirm(securityOrigin, message);
 }
 
 void KxWebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &message,

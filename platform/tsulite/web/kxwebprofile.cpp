@@ -1,15 +1,15 @@
 #include "tsulite/web/kxwebprofile.h"
 
-#include "tsulite/app/kaccountsdkproxy.h"
 #include "tsulite/app/kcoreapplication.h"
 #include "tsulite/app/kdomainmgr.h"
 #include "tsulite/web/kxlocalurlhandler.h"
+#include "tsulite/web/kxwebviewcontainer.h"
 #include "tsulite/web/origins.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QWebEngineCookieStore>
-#include <QWebEnginePage>
 #include <QWebEngineSettings>
-#include <QWebEngineUrlRequestInterceptor>
 
 using namespace std::chrono_literals;
 using namespace tsulite;
@@ -18,90 +18,64 @@ namespace {
 
 KxWebProfile *sharedProfile = nullptr;
 
-constexpr auto kClearingTimeout = 5s;
+/// A page's unload handlers get as long as this, all pages together.
+constexpr auto kLeavingTimeout = 3s;
 
-/// Runs at the origin that it is given, and tells by its title, "cleared" and the origin, when all
-/// is gone. Database
-/// deletions that a page still holds open are queued before any later opening, so they count as
-/// done once asked for.
-constexpr char kClearingPage[] = R"(<!doctype html><script>
-(async () => {
-  const quietly = (work) => { try { return Promise.resolve(work()).catch(() => {}); } catch (e) {} };
-  quietly(() => localStorage.clear());
-  await Promise.all([
-    quietly(async () => {
-      for (const database of await indexedDB.databases()) {
-        await new Promise((done) => {
-          const deletion = indexedDB.deleteDatabase(database.name);
-          deletion.onsuccess = deletion.onerror = deletion.onblocked = done;
-        });
-      }
-    }),
-    quietly(async () => {
-      for (const key of await caches.keys())
-        await caches.delete(key);
-    }),
-    quietly(async () => {
-      for (const worker of await navigator.serviceWorker.getRegistrations())
-        await worker.unregister();
-    }),
-  ]);
-  document.title = 'cleared ' + location.origin;
-})();
-</script>)";
-
-/// Notes the origin of every document, which is where a site keeps what it stores.
-class SiteRecorder : public QWebEngineUrlRequestInterceptor
+/// Held by every view that is leaving its document. The last one to let go ends the wait.
+class LeavingToken
 {
 public:
-    SiteRecorder(QSet<QString> &origins, QObject *parent)
-        : QWebEngineUrlRequestInterceptor(parent)
-        , m_origins(origins)
+    explicit LeavingToken(std::function<void()> onLast)
+        : m_onLast(std::move(onLast))
     {
     }
-
-    void interceptRequest(QWebEngineUrlRequestInfo &info) override
-    {
-        for (const QUrl &url : {info.firstPartyUrl(), info.requestUrl()}) {
-            if (const QString origin = originOf(url); !origin.isEmpty())
-                m_origins.insert(origin);
-        }
-    }
+    ~LeavingToken() { m_onLast(); }
 
 private:
-    QSet<QString> &m_origins;
+    std::function<void()> m_onLast;
 };
+
+kacctoutsdk::AccountIdentity accountIdentity()
+{
+    const KCoreApplication *app = KCoreApplication::instance();
+    const kacctoutsdk::KAccountSdkProxy *sdk = app ? app->getAccountSDK() : nullptr;
+    const kacctoutsdk::KAccount *account = sdk ? sdk->getAccount({}) : nullptr;
+    return account ? account->identity() : kacctoutsdk::AccountIdentity();
+}
 
 } // namespace
 
-KxWebProfile::KxWebProfile()
-    : m_localUrlHandler(new KxLocalUrlHandler(this))
+KxWebProfile::KxWebProfile(KxLocalUrlHandler *localUrlHandler)
+    : m_localUrlHandler(localUrlHandler ? localUrlHandler : new KxLocalUrlHandler)
+    , m_identity(accountIdentity())
 {
+    m_localUrlHandler->setParent(this);
     installUrlSchemeHandler(KDomainMgr::kLocalScheme, m_localUrlHandler);
     // Otherwise a link could start a program behind the back of the launch checks.
     settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
-    // A cache would have to go with the account, and clearing it fails the requests that follow.
+    // A cache would have to go with the account.
     setHttpCacheType(QWebEngineProfile::NoCache);
-    setUrlRequestInterceptor(new SiteRecorder(m_siteOrigins, this));
-    m_clearingTimer.setSingleShot(true);
-    m_clearingTimer.callOnTimeout(this, &KxWebProfile::clearNextOrigin);
+    m_leavingTimer.setSingleShot(true);
+    m_leavingTimer.callOnTimeout(this, [this] { finishRetiringSoon(QPointer(this)); });
 
     const KCoreApplication *app = KCoreApplication::instance();
     if (app && app->getAccountSDK()) {
         connect(app->getAccountSDK(), &kacctoutsdk::KAccountSdkProxy::currentAccountChanged, this,
                 &KxWebProfile::updateAccountCookies);
     }
+    updateAccountCookies();
 }
 
 KxWebProfile::~KxWebProfile()
 {
-    delete m_clearingPage; // No page may outlive its profile.
+    if (sharedProfile == this)
+        sharedProfile = nullptr;
 }
 
 KxWebProfile *KxWebProfile::instance()
 {
     if (!sharedProfile)
-        sharedProfile = new KxWebProfile;
+        sharedProfile = new KxWebProfile(nullptr);
     return sharedProfile;
 }
 
@@ -110,23 +84,32 @@ void KxWebProfile::destroy()
     delete std::exchange(sharedProfile, nullptr);
 }
 
+bool KxWebProfile::isChangingAccount()
+{
+    return sharedProfile && sharedProfile->m_isRetiring;
+}
+
 // A request interceptor could add the header instead, but Chromium would send it on along a
 // redirect to any other origin.
 void KxWebProfile::updateAccountCookies()
 {
+    if (m_isRetiring)
+        return;
+    if (accountIdentity() != m_identity) {
+        retire();
+        return;
+    }
+
     CookiesByOrigin wanted;
     for (const QString &origin : namedOrigins()) {
         const QList<QNetworkCookie> cookies = kacctoutsdk::accountCookies(origin);
         if (origin.startsWith("http") && !cookies.isEmpty())
             wanted.insert(origin, cookies);
     }
-
     if (wanted != m_accountCookies) {
-        // What the services have set and stored for the previous user goes as well.
-        if (!m_accountCookies.isEmpty()) {
+        // The services have moved: the cookies of their previous hosts go.
+        if (!m_accountCookies.isEmpty())
             cookieStore()->deleteAllCookies();
-            clearSiteData();
-        }
         if (!wanted.isEmpty())
             confineCookies(wanted.keys());
         m_accountCookies = wanted;
@@ -154,45 +137,47 @@ void KxWebProfile::confineCookies(const QStringList &origins)
         });
 }
 
-void KxWebProfile::whenSiteDataCleared(QObject *receiver, std::function<void()> action)
+/// Every view leaves its document while this profile still holds the previous account's cookies,
+/// so that what its page sends or stores as it goes stays with that account.
+void KxWebProfile::retire()
 {
-    if (m_originsToClear.isEmpty() && !m_clearingTimer.isActive())
-        action();
-    else
-        m_waitingActions.append({receiver, std::move(action)});
+    m_isRetiring = true;
+    const auto token =
+        std::make_shared<LeavingToken>([self = QPointer(this)] { finishRetiringSoon(self); });
+    for (KxWebViewContainer *view : KxWebViewContainer::all())
+        view->leaveDocument(token);
+    m_leavingTimer.start(kLeavingTimeout);
 }
 
-void KxWebProfile::clearSiteData()
+// Never from below Chromium, whose page may be on the stack, nor from an event of the profile,
+// which goes.
+void KxWebProfile::finishRetiringSoon(const QPointer<KxWebProfile> &profile)
 {
-    const bool isClearing = !m_originsToClear.isEmpty() || m_clearingTimer.isActive();
-    for (const QString &origin : std::as_const(m_siteOrigins)) {
-        if (!m_originsToClear.contains(origin))
-            m_originsToClear << origin;
-    }
-    if (!isClearing)
-        clearNextOrigin();
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [profile] {
+            if (profile)
+                profile->finishRetiring();
+        },
+        Qt::QueuedConnection);
 }
 
-// One origin after the other, in a page of its own that nobody sees.
-void KxWebProfile::clearNextOrigin()
+/// The views move to the next account's profile, this one goes with all that the sites stored in
+/// it, and then the views load their pages.
+void KxWebProfile::finishRetiring()
 {
-    m_clearingTimer.stop();
-    if (m_originsToClear.isEmpty()) {
-        const auto actions = std::exchange(m_waitingActions, {});
-        for (const auto &[receiver, action] : actions) {
-            if (receiver)
-                action();
-        }
+    if (sharedProfile != this || !m_isRetiring)
         return;
+    m_leavingTimer.stop();
+    sharedProfile = new KxWebProfile(m_localUrlHandler);
+    const QList<KxWebViewContainer *> views = KxWebViewContainer::all();
+    for (KxWebViewContainer *view : views)
+        view->moveToProfile(sharedProfile);
+    delete this;
+
+    QList<QPointer<KxWebViewContainer>> guarded(views.cbegin(), views.cend());
+    for (const QPointer<KxWebViewContainer> &view : guarded) {
+        if (view)
+            view->resumeAfterAccountChange();
     }
-    if (!m_clearingPage) {
-        m_clearingPage = new QWebEnginePage(this, this);
-        connect(m_clearingPage, &QWebEnginePage::titleChanged, this, [this](const QString &title) {
-            if (title == "cleared " + m_clearingOrigin)
-                clearNextOrigin();
-        });
-    }
-    m_clearingOrigin = m_originsToClear.takeFirst();
-    m_clearingTimer.start(kClearingTimeout);
-    m_clearingPage->setHtml(kClearingPage, QUrl(m_clearingOrigin + '/'));
 }

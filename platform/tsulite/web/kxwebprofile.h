@@ -1,58 +1,56 @@
 #pragma once
 
+#include "tsulite/app/kaccountsdkproxy.h"
+
 #include <QMap>
 #include <QNetworkCookie>
 #include <QPointer>
-#include <QSet>
 #include <QTimer>
 #include <QWebEngineProfile>
 
-#include <functional>
-
-class QWebEnginePage;
-
 class KxLocalUrlHandler;
 
-/// What all views share: the local pages, the account's cookies and what the sites store. It
-/// keeps everything in memory, so no cookie reaches the disk.
+/// What the views of one account share: the account's cookies and what the sites store, all in
+/// memory, so nothing of it reaches the disk. Nothing is kept in an HTTP cache.
 ///
-/// When the account changes, the cookies go, and with them all that the sites have stored: their
-/// local storage, databases, caches and service workers. No view loads a page until that is done.
-/// Nothing is kept in an HTTP cache.
+/// Each account has a profile of its own. When the account changes, every view leaves its document,
+/// whose unload handlers run in the previous account's profile; then that profile goes, and with it
+/// all that its sites have stored; then the views move to the next account's profile and load their
+/// pages again. So nothing of one account reaches the next, and the change takes no longer with the
+/// number of sites that the views have visited.
 class KxWebProfile : public QWebEngineProfile
 {
     Q_OBJECT
 
 public:
-    /// Made on first use, which starts Chromium.
+    /// The current account's, made on first use, which starts Chromium. During a change it is the
+    /// previous account's until every view has left its document.
     static KxWebProfile *instance();
     static void destroy();
+    /// True while the views are leaving the previous account's profile.
+    static bool isChangingAccount();
     ~KxWebProfile() override;
 
+    /// Shared by the profiles of all accounts.
     KxLocalUrlHandler *localUrlHandler() const { return m_localUrlHandler; }
 
-    /// Brings the cookies in line with the account and the named services.
+    /// Brings the cookies in line with the named services, or starts the change when the account
+    /// is no longer the profile's.
     void updateAccountCookies();
-
-    /// Runs `action` once the site data of the previous account is gone: at once when none is
-    /// being cleared. Nothing runs for a receiver that is gone by then.
-    void whenSiteDataCleared(QObject *receiver, std::function<void()> action);
 
 private:
     using CookiesByOrigin = QMap<QString, QList<QNetworkCookie>>;
 
-    KxWebProfile();
+    explicit KxWebProfile(KxLocalUrlHandler *localUrlHandler);
 
     void confineCookies(const QStringList &origins);
-    void clearSiteData();
-    void clearNextOrigin();
+    void retire();
+    static void finishRetiringSoon(const QPointer<KxWebProfile> &profile);
+    void finishRetiring();
 
     KxLocalUrlHandler *m_localUrlHandler;
+    const kacctoutsdk::AccountIdentity m_identity; ///< Of the account that the profile is for.
     CookiesByOrigin m_accountCookies;
-    QSet<QString> m_siteOrigins; ///< Of every document that has been loaded.
-    QStringList m_originsToClear;
-    QString m_clearingOrigin;
-    QWebEnginePage *m_clearingPage = nullptr; ///< Made when it is first needed.
-    QTimer m_clearingTimer;                   ///< Lets a page that never answers hold nothing up.
-    QList<std::pair<QPointer<QObject>, std::function<void()>>> m_waitingActions;
+    bool m_isRetiring = false;
+    QTimer m_leavingTimer; ///< Lets a page that never leaves hold nothing up.
 };

@@ -18,11 +18,14 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedLayout>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineView>
 
 using namespace tsulite;
 
 namespace {
+
+constexpr char kBlankUrl[] = "about:blank";
 
 void postTo(QObject *receiver, const std::function<void()> &action)
 {
@@ -75,7 +78,7 @@ KxWebViewContainer::KxWebViewContainer(QWidget *parent, ImplementationType type,
     , m_appId(appId)
     , m_stack(new QStackedLayout(this))
     , m_view(new QWebEngineView(this))
-    , m_page(new KxWebPage([this] { return openPopup(); }, m_view))
+    , m_page(new KxWebPage([this] { return openPopup(); }, KxWebProfile::instance(), m_view))
     , m_channel(new KxScriptChannel(m_page, this))
 {
     m_view->installEventFilter(this);
@@ -148,26 +151,65 @@ QWidget *KxWebViewContainer::getWebView() const
     return m_view;
 }
 
-// Once the previous account's site data is gone, which the page could read otherwise.
 void KxWebViewContainer::load(const QUrl &url)
 {
     m_requestedUrl = url;
     m_channel->vouchFor(url);
-    prepareLoad();
-    KxWebProfile::instance()->whenSiteDataCleared(this, [this, url] { m_page->load(url); });
+    startLoad([this, url] { m_page->load(url); });
 }
 
 void KxWebViewContainer::reload()
 {
-    prepareLoad();
-    KxWebProfile::instance()->whenSiteDataCleared(
-        this, [this] { m_page->triggerAction(QWebEnginePage::Reload); });
+    startLoad([this] { m_page->triggerAction(QWebEnginePage::Reload); });
 }
 
-void KxWebViewContainer::prepareLoad()
+// Bringing the cookies in line may find the account changed, and start moving to the next
+// account's profile.
+void KxWebViewContainer::startLoad(std::function<void()> load)
 {
     KxWebProfile::instance()->updateAccountCookies();
     m_stack->setCurrentWidget(m_view);
+    m_pendingLoad = {};
+    if (KxWebProfile::isChangingAccount())
+        m_pendingLoad = std::move(load);
+    else
+        load();
+}
+
+void KxWebViewContainer::leaveDocument(std::shared_ptr<void> token)
+{
+    const QUrl url = m_page->url();
+    if (url.isEmpty() || url == QUrl(kBlankUrl))
+        return;
+    m_leaving = std::move(token);
+    m_page->leaveWithoutAsking();
+    m_page->load(QUrl(kBlankUrl));
+}
+
+// Whatever the page has set up goes along, but for its document.
+void KxWebViewContainer::moveToProfile(QWebEngineProfile *profile)
+{
+    m_leaving.reset();
+    if (!m_view || m_page->profile() == profile)
+        return;
+    KxWebPage *previous = m_page;
+    m_page = new KxWebPage([this] { return openPopup(); }, profile, m_view);
+    for (const QWebEngineScript &script : previous->scripts().toList())
+        m_page->scripts().insert(script);
+    m_page->setZoomFactor(previous->zoomFactor());
+    m_page->setBackgroundColor(previous->backgroundColor());
+    m_channel->attach(m_page);
+    m_view->setPage(m_page);
+    connectPage();
+    delete previous;
+}
+
+void KxWebViewContainer::resumeAfterAccountChange()
+{
+    if (const auto load = std::exchange(m_pendingLoad, {}))
+        load();
+    else if (!m_requestedUrl.isEmpty())
+        m_page->load(m_requestedUrl);
 }
 
 QUrl KxWebViewContainer::url() const
@@ -175,8 +217,11 @@ QUrl KxWebViewContainer::url() const
     return m_page->url().isEmpty() ? m_requestedUrl : m_page->url();
 }
 
+// Leaving a document for the next account is nobody's concern.
 void KxWebViewContainer::onLoadStarted()
 {
+    if (m_leaving)
+        return;
     const QPointer<KxWebViewContainer> self(this);
     emit loadStarted();
     if (self)
@@ -185,6 +230,11 @@ void KxWebViewContainer::onLoadStarted()
 
 void KxWebViewContainer::onLoadFinished(bool ok)
 {
+    if (m_leaving) {
+        if (m_page->url() == QUrl(kBlankUrl))
+            m_leaving.reset();
+        return;
+    }
     const QPointer<KxWebViewContainer> self(this);
     const QUrl loaded = url();
     emit loadFinished(ok);

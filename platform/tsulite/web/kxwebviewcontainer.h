@@ -5,11 +5,16 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <functional>
+#include <memory>
+
 class KxScriptChannel;
+class KxWebPage;
 class KxWebViewAsynJSObject;
 class KxWebViewContainer;
 class QStackedLayout;
 class QWebEnginePage;
+class QWebEngineProfile;
 class QWebEngineView;
 
 /// A frame of a page. Only the main frame is reported, and null stands for it.
@@ -71,7 +76,8 @@ public:
     QString getAppID() const;
     QWidget *getWebView() const override;
 
-    /// Native code vouches for the address: its origin may use the script object.
+    /// Native code vouches for the address: its origin may use the script object. While the
+    /// account changes, the view loads it once it has moved to the next account's profile.
     void load(const QUrl &url);
     void reload();
     QUrl url() const;
@@ -121,8 +127,18 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    friend class KxWebProfile;
+
+    // The steps of an account change, which the profile takes.
+    /// Leaves the document for a blank one, and lets go of `token` once its unload handlers have
+    /// run.
+    void leaveDocument(std::shared_ptr<void> token);
+    void moveToProfile(QWebEngineProfile *profile);
+    /// Loads what was asked for meanwhile, or else again what native code loaded last.
+    void resumeAfterAccountChange();
+
     void connectPage();
-    void prepareLoad();
+    void startLoad(std::function<void()> load);
     void onLoadStarted();
     void onLoadFinished(bool ok);
     QWebEnginePage *openPopup();
@@ -139,10 +155,12 @@ private:
     QString m_appId;
     QStackedLayout *m_stack;
     QPointer<QWebEngineView> m_view; ///< Gone early when the view outlives the web engine.
-    QWebEnginePage *m_page;
+    KxWebPage *m_page;
     KxScriptChannel *m_channel;
     QWidget *m_exceptionNotice = nullptr;
     QUrl m_requestedUrl;
+    std::shared_ptr<void> m_leaving;     ///< Held while the document is being left.
+    std::function<void()> m_pendingLoad; ///< Asked for during an account change.
     KxWebViewPopupPolicy m_popupPolicy;
     bool m_zoomEnabled = true;
 };
