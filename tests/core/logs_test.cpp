@@ -218,30 +218,33 @@ TEST_F(Logs, WithholdWhatTheCutOfALineLeavesOfAHeldValue)
     }
 }
 
-/// One address brings more values than the filter once kept.
-void withholdManyNewerValues()
+/// One address brings more values than the filter once kept, each starting with `tag`.
+void withholdManyNewerValues(const QString &tag = "V4LU3N0")
 {
     QString address = "http://h/many?";
     for (int item = 0; item < 520; ++item)
-        address += QString("v%1=V4LU3N0%1&").arg(item);
+        address += QString("v%1=%2%1&").arg(QString::number(item), tag);
     withholdAddressValuesInReports(address);
 }
 
-TEST_F(Logs, KeepWithholdingARunningTransfersTicketAndAReplacedCookie)
+TEST_F(Logs, KeepWithholdingATransfersTicketAndAReplacedCookie)
 {
     Gate gate;
     startDownloadUntil(gate);
+    withholdManyNewerValues();
+    gate.open();
+    // The refusal repeats the ticket as the transfer ends.
+    EXPECT_EQ(editor.waitForCallback("done")["result"], "failed");
 
+    // A new cookie is a change of the account: the page leaves, and nothing more is answered.
     const QString replaced = accountCookie().section('=', 1);
     withholdAccountCookies(server.url("/api"));
     setProfileValue("account.ini", "account/cookie", "quelm_sid=N3WC00K13V4LU3");
     withholdAccountCookies(server.url("/api"));
     zeb::profile::recordShellCall("note", {}); // The shell's own records follow the change too.
-    withholdManyNewerValues();
+    withholdManyNewerValues("M0R3V4LU3");
 
-    gate.open();
-    EXPECT_EQ(editor.waitForCallback("done")["result"], "failed");
-    logWarning("test", "cookie " + replaced);
+    logWarning("test", "cookie " + replaced + ", ticket T1CK3TB0DY");
     EXPECT_EQ(logsHolding({"T1CK3TB0DY", replaced}), QStringList());
     EXPECT_TRUE(logText().contains("cookie (withheld)"));
 }

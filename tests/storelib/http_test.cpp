@@ -716,20 +716,20 @@ TEST_F(StoreRequestsOfAnAccount, AnswerThePageNothingThatThePreviousUserAskedFor
     const auto open = [this] {
         return page.call("ssePost", {{"url", server.url("/chat")}})["session_id"];
     };
-    const QJsonValue unread = open();
+    open(); // A stream that the page never reads.
     page.start("sseRead", {{"session_id", open()}, {"callback", "reply"}});
     ASSERT_TRUE(waitFor([&] {
         return server.requests("GET /mine").size() == 1
                && server.requests("POST /chat").size() == 2;
     }));
 
+    page.markPage();
     signInTheNextUser();
     reply.open();
     rest.open();
     EXPECT_TRUE(waitForEnding("a store page's request"));
     EXPECT_TRUE(waitForEnding("a store page's event stream"));
-    page.start("sseRead", {{"session_id", unread}, {"callback", "reply"}});
-    EXPECT_TRUE(waitForEnding("a store page's event stream", 2));
+    ASSERT_TRUE(waitForThePageAgain());
 
     // The first answer that the page is given is the next user's.
     server.on("GET /mine", json(R"({"user": "next"})"));
