@@ -90,14 +90,14 @@ std::wstring checkedTarget(const SHELLEXECUTEINFOW &request)
     if (!request.lpVerb || !*request.lpVerb)
         return refused("no verb");
     if (file.empty())
-        return refused(namesItsTargetByList(request) ? "a list that names no file, or another"
+        return refused(namesItsTargetByList(request) ? "a list that names no file, or another one"
                                                      : "no file");
     std::wstring target = normalizeLaunchPath(file);
     // The checks normalise again, and must not arrive at another file than the one launched.
     if (target.empty() || normalizeLaunchPath(target) != target)
         return refused("not a local file by a path of its own");
     if (!keepsTheFilesOwnHandler(request, target))
-        return refused("another handler than its type's");
+        return refused("a handler other than its type's");
 
     // Whatever the verb, the shell runs a program.
     return (hasExeExtension(target) ? verifyExecutable(target) : verifyDocumentTarget(target))

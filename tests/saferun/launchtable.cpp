@@ -753,7 +753,7 @@ std::vector<std::string> failedCases(const std::wstring &root, const Programs &p
     // A refusal counts only when the checks refuse: a shell that cannot open a type refuses too.
     const auto expect = [&](const World::Verdict &outcome, bool expected, const std::string &what) {
         const std::string why = outcome.refusal
-                                    ? std::string("the checks find it ") + outcome.refusal
+                                    ? std::string("the checks refuse: ") + outcome.refusal
                                     : outcome.failure;
         if (outcome.launched != expected)
             failed.push_back(what + ": Windows " + verdict(expected) + ", here it "
