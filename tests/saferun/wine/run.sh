@@ -66,7 +66,10 @@ trap end_prefix EXIT
 # background, and an interruption ends the step that is running, whose time limit passes it on to
 # all of Wine's processes that it started.
 interrupted() {
-    [[ -n $step ]] && kill -TERM "$step" 2>/dev/null
+    if [[ -n $step ]]; then
+        kill -TERM "$step" 2>/dev/null || true
+        wait "$step" || true
+    fi
     echo "the launch table was interrupted by SIG$1" >&2
     exit 130
 }
