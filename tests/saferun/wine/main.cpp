@@ -45,8 +45,9 @@ int wmain(int argc, wchar_t **argv)
     const std::wstring root = argv[1];
     const std::wstring opener = root + L"\\opener.exe";
     std::filesystem::create_directories(root);
+    // A second run in the same world finds the opener of the first, which may still be running.
     std::filesystem::copy_file(folder / "unlisted.exe", opener,
-                               std::filesystem::copy_options::overwrite_existing);
+                               std::filesystem::copy_options::skip_existing);
     const std::wstring classes = L"Software\\Classes\\";
     for (const std::wstring &type : registeredTypes())
         if (!type.empty())
