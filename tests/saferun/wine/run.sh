@@ -9,7 +9,9 @@
 # prefix that outlived the others would hold that output open, and the test would never end. Every
 # process of the prefix has ended when this script returns. An interrupted run ends Wine's programs
 # and fails.
-set -euo pipefail
+set -eEuo pipefail
+# A command that fails ends the run, and says so; its output is in Wine's log, which is then shown.
+trap 'echo "run.sh: line $LINENO: a command ended with $?" >&2' ERR
 wine=$1 runner=$3 sample=$4
 wineserver=$(dirname "$wine")/wineserver
 deadline=$((SECONDS + 180)) # well before the test's own limit, which would not say why
@@ -29,6 +31,7 @@ cd "$work"
 export LC_ALL=C.UTF-8
 unset LANGUAGE
 log=$work/wine.log
+shown=false
 step=
 
 # Wine's processes whose environment names this prefix.
@@ -44,7 +47,10 @@ prefix_processes() {
 
 end_prefix() {
     local status=$? pids
-    trap - INT TERM HUP
+    trap - INT TERM HUP ERR
+    if ((status != 0)) && ! $shown && [[ -s $log ]]; then
+        cat "$log"
+    fi
     timeout 20 "$wineserver" -k </dev/null >>"$log" 2>&1 || true
     for _ in $(seq 100); do
         pids=$(prefix_processes)
@@ -89,6 +95,7 @@ wine_step() {
     step=
     if ((status == 124 || status == 137)); then
         cat "$log"
+        shown=true
         echo "Wine did not $what in time: the table's whole run has 180 s" >&2
         exit 1
     fi
@@ -98,8 +105,9 @@ wine_step() {
 # sign NAME SUBJECT [EXTENSION]: the sample, signed by a certificate of its own.
 sign() {
     openssl req -x509 -newkey rsa:2048 -nodes -subj "$2" -addext extendedKeyUsage=codeSigning \
-        ${3:+-addext "$3"} -keyout "$1.key" -out "$1.pem" 2>/dev/null
-    osslsigncode sign -certs "$1.pem" -key "$1.key" -in "$sample" -out "programs/$1.exe" >/dev/null
+        ${3:+-addext "$3"} -keyout "$1.key" -out "$1.pem" >>"$log" 2>&1
+    osslsigncode sign -certs "$1.pem" -key "$1.key" -in "$sample" -out "programs/$1.exe" \
+        >>"$log" 2>&1
 }
 sign signed "/O=maker/CN=Velmora Ltd"
 sign stranger "/O=stranger/CN=Velmora Ltd."
@@ -125,6 +133,7 @@ wine_step "set its version" "$wine" reg add 'HKCU\Software\Wine' /v Version /d w
 wine_step "finish the launch table" "$wine" "$runner" 'C:\table' "Z:$work/programs" windows7 ||
     status=$?
 cat "$log"
+shown=true
 if (($(tr -d '\r' <"$log" | grep -cx "every case answered") != 2)); then
     echo "the launch table ended before it had answered every case" >&2
     exit 1
