@@ -691,7 +691,7 @@ std::wstring typeOf(const std::wstring &file)
     return point == file.npos || file[point] == L'\\' ? L"" : file.substr(point);
 }
 
-/// Whether the platform reports a version of Windows as old as that or older.
+/// Whether the platform reports a version of Windows older than that one.
 bool isWindowsOlderThan(DWORD major, DWORD minor)
 {
     OSVERSIONINFOEXW version{};
