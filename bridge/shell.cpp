@@ -33,6 +33,11 @@ bool isPicture(const QString &suffix)
     return suffix == "png" || suffix == "jpg";
 }
 
+bool isVectorPicture(const QString &suffix)
+{
+    return suffix == "svg";
+}
+
 void showPage(KVireoCentralArea &area, KVireoPage &page)
 {
     area.setCurrentPage(&page);
@@ -80,12 +85,18 @@ void KVireoSketcheryAPI::openLocalFile(KxWebViewJSContext &context)
 {
     const QString path = decodedArg(context, "filename");
     const QString suffix = QFileInfo(path).suffix();
-    if (isSuiteDocument(suffix))
+    if (isSuiteDocument(suffix)) {
         openFileInShell(path);
-    else if (isPicture(suffix))
+    } else if (isPicture(suffix)) {
         openByPictureViewer(path);
-    else if (KProcess::checkLocalFileSafe(path))
-        safeShellExecute(path.toStdWString());
+    } else if (KProcess::checkLocalFileSafe(path)) {
+        // The program that opens a vector picture would run the scripts in it, so such a picture
+        // is shown in its folder instead.
+        if (isVectorPicture(suffix))
+            zeb::guardlet::exploreTo(QDir::toNativeSeparators(path), true);
+        else
+            safeShellExecute(path.toStdWString());
+    }
 }
 
 void KVireoSketcheryAPI::openFiles(KxWebViewJSContext &context)

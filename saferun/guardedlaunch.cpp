@@ -3,6 +3,7 @@
 #include "saferun/launchpaths.h"
 #include "saferun/launchscenario.h"
 #include "saferun/library.h"
+#include "saferun/refusal.h"
 #include "saferun/targetchecks.h"
 
 #include <shlobj.h>
@@ -75,17 +76,28 @@ bool keepsTheFilesOwnHandler(const SHELLEXECUTEINFOW &request, const std::wstrin
            || (request.lpClass && equalsIgnoringCase(request.lpClass, extensionOf(target)));
 }
 
+/// Notes why the checks refuse, and answers no target.
+std::wstring refused(const char *why)
+{
+    refuse(why);
+    return {};
+}
+
 /// The target's normalised path, or nothing when it is refused.
 std::wstring checkedTarget(const SHELLEXECUTEINFOW &request)
 {
     const std::wstring file = namedFile(request);
-    if (!request.lpVerb || !*request.lpVerb || file.empty())
-        return {};
+    if (!request.lpVerb || !*request.lpVerb)
+        return refused("no verb");
+    if (file.empty())
+        return refused(namesItsTargetByList(request) ? "a list that names no file, or another one"
+                                                     : "no file");
     std::wstring target = normalizeLaunchPath(file);
     // The checks normalise again, and must not arrive at another file than the one launched.
-    if (target.empty() || normalizeLaunchPath(target) != target
-        || !keepsTheFilesOwnHandler(request, target))
-        return {};
+    if (target.empty() || normalizeLaunchPath(target) != target)
+        return refused("not a local file by a path of its own");
+    if (!keepsTheFilesOwnHandler(request, target))
+        return refused("a handler other than its type's");
 
     // Whatever the verb, the shell runs a program.
     return (hasExeExtension(target) ? verifyExecutable(target) : verifyDocumentTarget(target))
@@ -119,7 +131,7 @@ std::wstring documentClass(const std::wstring &target)
 BOOL safeShellExecute(const std::wstring &path)
 {
     if (path.find(L'\0') != path.npos)
-        return FALSE;
+        return refuse("a path with a null character");
     SHELLEXECUTEINFOW request{};
     request.cbSize = sizeof request;
     request.lpVerb = L"open";
@@ -131,8 +143,9 @@ BOOL safeShellExecute(const std::wstring &path)
 BOOL guardletRunProcess(SHELLEXECUTEINFOW *request)
 {
     static_assert(sizeof(SHELLEXECUTEINFOW) == 112);
+    clearRefusal();
     if (!request || request->cbSize != sizeof(SHELLEXECUTEINFOW))
-        return FALSE;
+        return refuse("not a request of this version");
 
     const std::wstring target = checkedTarget(*request);
     if (target.empty())
@@ -154,10 +167,17 @@ BOOL guardletRunProcess(SHELLEXECUTEINFOW *request)
         checked.hkeyClass = nullptr;
     }
 
-    const LaunchScenario scenario(checked.lpFile, checked.lpParameters);
-    const SandboxLaunchScope permission;
-    const BOOL launched = ShellExecuteExW(&checked);
+    BOOL launched = FALSE;
+    DWORD error = ERROR_SUCCESS;
+    {
+        const LaunchScenario scenario(checked.lpFile, checked.lpParameters);
+        const SandboxLaunchScope permission;
+        launched = ShellExecuteExW(&checked);
+        error = GetLastError();
+    }
     request->hInstApp = checked.hInstApp;
     request->hProcess = checked.hProcess;
+    // The caller learns why the shell failed, whatever restoring the environment did afterwards.
+    SetLastError(error);
     return launched;
 }

@@ -13,23 +13,6 @@
 namespace saferun {
 namespace {
 
-/// Only Windows' own answer says so: a call that fails for another reason does not.
-bool isOlderThanWindows62()
-{
-    OSVERSIONINFOEXW version{};
-    version.dwOSVersionInfoSize = sizeof version;
-    version.dwMajorVersion = 6;
-    version.dwMinorVersion = 2;
-    DWORD fields = 0;
-    DWORDLONG conditions = 0;
-    for (const DWORD field : {VER_MAJORVERSION, VER_MINORVERSION, VER_SERVICEPACKMAJOR}) {
-        fields |= field;
-        conditions = VerSetConditionMask(conditions, field, VER_GREATER_EQUAL);
-    }
-    return !VerifyVersionInfoW(&version, fields, conditions)
-           && GetLastError() == ERROR_OLD_WIN_VERSION;
-}
-
 PCCERT_CONTEXT findSignerCertificate(HCERTSTORE store, HCRYPTMSG message)
 {
     DWORD size = 0;
@@ -53,8 +36,7 @@ bool winVerifyTrustFile(const std::wstring &path)
 {
     if (path.empty())
         return false;
-    if (isOlderThanWindows62())
-        return true;
+    // Every version of Windows since XP verifies with this function, so every version is asked.
     static const Library library = loadSystemLibrary(L"wintrust.dll");
     static const auto verify = exportOf<decltype(WinVerifyTrust)>(library.get(), "WinVerifyTrust");
     if (!verify)

@@ -4,7 +4,7 @@
 
 namespace saferun {
 
-/// True for a valid Authenticode signature. Windows before 6.2 is not asked, and always passes.
+/// True for a valid Authenticode signature, on every version of Windows.
 bool winVerifyTrustFile(const std::wstring &path);
 
 /// The display name of the first signer, whether or not the signature is valid.

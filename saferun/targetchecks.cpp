@@ -4,6 +4,7 @@
 #include "saferun/installinfo.h"
 #include "saferun/launchpaths.h"
 #include "saferun/library.h"
+#include "saferun/refusal.h"
 #include "saferun/registry.h"
 #include "saferun/signatures.h"
 
@@ -168,6 +169,29 @@ constexpr std::string_view kBlockedExtensions[] = {
     // Spreadsheet add-ins, printer exports with their drivers, dial-up sign-up settings and mail
     // folder shortcuts, which connect to their server.
     ".xll", ".printerexport", ".ins", ".isp", ".xnk",
+    // Programs and macro projects of the database, BASIC and development tools that run them.
+    ".app", ".fxp", ".prg", ".bas", ".vbp", ".vsmacros", ".vsw", ".ade", ".adp", ".mda", ".mdb",
+    ".mde", ".mdt", ".mdw", ".mdz",
+    // Database shortcuts, which open their database and run its start-up code.
+    ".mad", ".maf", ".mag", ".mam", ".maq", ".mar", ".mas", ".mat", ".mau", ".mav", ".maw",
+    // Settings that are applied on opening: office and mail profiles.
+    ".ops", ".prf",
+    // Program groups, help contents and help projects, server pages, compiled test scripts, media
+    // containers, build logs that are pages, software descriptions and the printers of a host.
+    ".grp", ".cnt", ".hpj", ".asp", ".pcd", ".mcf", ".plg", ".osd", ".webpnp",
+    // Certificates, which their viewer offers to trust; mail stores; and files that say nothing
+    // of what they hold.
+    ".cer", ".crt", ".der", ".pst", ".tmp",
+    // Disk images, which Windows mounts, and whose files then lose the mark of their download.
+    ".vhd", ".vhdx", ".iso", ".img",
+    // A remote desktop, which may be handed the user's drives, a remote assistance invitation, and
+    // a sandbox whose logon command runs with folders of the host mapped: each connects to a
+    // host that it names.
+    ".rdp", ".msrcincident", ".wsb",
+    // Spreadsheet queries, which fetch from the host that they name.
+    ".iqy", ".oqy", ".rqy", ".dqy", ".slk",
+    // Pages whose scripts the browser runs: server-side includes, and vector pictures.
+    ".shtml", ".shtm", ".stm", ".svg", ".svgz",
     // clang-format on
 };
 
@@ -187,14 +211,21 @@ bool isBlockedExtension(const std::wstring &path)
 bool verifyExecutable(const std::wstring &path)
 {
     const std::wstring file = normalizeLaunchPath(path);
-    return isReadableLocalFile(file) && hasExeExtension(file) && isSignedOrListed(file)
-           && isInTrustedPlace(file);
+    if (!isReadableLocalFile(file))
+        return refuse("not a readable local file");
+    if (!hasExeExtension(file))
+        return refuse("not a program");
+    if (!isSignedOrListed(file))
+        return refuse("neither validly signed nor listed");
+    return isInTrustedPlace(file) || refuse("not in a place where the suite trusts programs");
 }
 
 bool verifyDocumentTarget(const std::wstring &path)
 {
     const std::wstring file = normalizeLaunchPath(path);
-    return isReadableLocalFile(file) && !isBlockedExtension(file);
+    if (!isReadableLocalFile(file))
+        return refuse("not a readable local file");
+    return !isBlockedExtension(file) || refuse("of a type that runs code or reaches another host");
 }
 
 } // namespace saferun

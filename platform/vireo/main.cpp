@@ -6,6 +6,8 @@
 
 #include <QLockFile>
 
+#include <xcb/xcb.h>
+
 #include <csignal>
 #include <cstdio>
 
@@ -29,11 +31,20 @@ QStringList argumentsOf(int argc, char **argv)
     return arguments;
 }
 
-/// Without one, Qt would abort.
-bool hasDisplay()
+/// Qt aborts when it cannot reach its display. X's is opened here first, by the same variable as
+/// Qt opens it; another platform is taken at its variables' word.
+bool canOpenDisplay()
 {
-    return !std::ranges::all_of(std::array{"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"},
-                                qEnvironmentVariableIsEmpty);
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    const bool usesX = platform.isEmpty() ? !qEnvironmentVariableIsEmpty("DISPLAY")
+                                                || qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+                                          : platform.startsWith("xcb");
+    if (!usesX)
+        return true;
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    const bool opened = xcb_connection_has_error(connection) == 0;
+    xcb_disconnect(connection);
+    return opened;
 }
 
 } // namespace
@@ -53,8 +64,10 @@ int main(int argc, char **argv)
         return EXIT_SUCCESS;
     }
     // Before the profile, which a first start would create: without a display we touch nothing.
-    if (!hasDisplay())
-        return fail("there is no display (QT_QPA_PLATFORM=offscreen runs without one)",
+    if (!canOpenDisplay())
+        return fail(QString("cannot open the display \"%1\" (QT_QPA_PLATFORM=offscreen runs "
+                            "without one)")
+                        .arg(qEnvironmentVariable("DISPLAY")),
                     kExitNoDisplay);
     if (!zeb::profile::open(options->profile, &error))
         return fail(error);

@@ -81,9 +81,14 @@ TEST_F(Shell, OpensEachKindOfLocalFileInItsOwnWay)
     EXPECT_EQ(shellCalls("notifyOpenFiles")[0]["files"], QJsonArray{document});
     EXPECT_TRUE(shellCalls("StartDetach").isEmpty());
 
+    // A vector picture may hold scripts, which whatever opens it would run.
+    const QString vector = open(writeFile("plan.svg", "<svg/>"));
+    EXPECT_EQ(shellCalls("exploreTo").value(0), (QJsonObject{{"path", vector}, {"select", true}}));
+
     const QString capitals = open(writeFile("plan.PNG", "x"));
     ASSERT_TRUE(waitFor([&] { return desktopOpened().contains(capitals); }));
-    EXPECT_THAT(desktopOpened().filter(QRegExp("run.sh|a.desktop|gone")), testing::IsEmpty());
+    EXPECT_THAT(desktopOpened().filter(QRegExp("run.sh|a.desktop|gone|svg")), testing::IsEmpty());
+    EXPECT_EQ(shellCalls("ShellExecuteExW").size(), 1);
 
     const QString picture = open(writeFile("plan.png", "x"));
     EXPECT_EQ(shellCalls("StartDetach").value(0),

@@ -4,6 +4,7 @@
 #include "saferun/hashlists.h"
 #include "saferun/installinfo.h"
 #include "saferun/library.h"
+#include "saferun/refusal.h"
 #include "saferun/registry.h"
 
 #include <windows.h>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -271,6 +273,13 @@ const Case kRequests[] = {
 // Opening these runs code or reaches another host, so they are refused like programs. Each is
 // written as "docs\opened" with the extension; the letter case is as people write them.
 const wchar_t *const kRunningTypes[] = {
+    // scripts, help files, shortcuts, pages, batch files, installers, archives of code, settings,
+    // screen savers, control panel items, drivers and consoles
+    L".vbs", L".js", L".jse", L".ws", L".wsc", L".wsf", L".wsh", L".hta", L".htc", L".hlp", L".lnk",
+    L".chm", L".html", L".htm", L".bat", L".cmd", L".cab", L".inf", L".msi", L".jar", L".reg",
+    L".scr", L".sct", L".ps1", L".ps1xml", L".ps2", L".ps2xml", L".psc1", L".psc2", L".psd1",
+    L".psdm1", L".py", L".pyc", L".pyo", L".pyw", L".pyz", L".pyzw", L".cpl", L".vbe", L".com",
+    L".ocx", L".sys", L".drv", L".pif", L".msc",
     // internet shortcuts, whose address may name a program or a share; a pinned site
     L".url", L".WEBSITE",
     // Explorer commands, whose icon is fetched from wherever it names
@@ -289,13 +298,32 @@ const wchar_t *const kRunningTypes[] = {
     L".msh", L".msh1", L".msh2", L".mshxml", L".msh1xml", L".msh2xml", L".pl", L".ksh", L".csh",
     L".vb",
     // pages that the browser runs the scripts of, as it runs those of ".html"
-    L".xhtml", L".xht", L".mht", L".mhtml", L".its",
+    L".xhtml", L".xht", L".mht", L".mhtml", L".its", L".shtml", L".shtm", L".stm", L".svg",
+    L".svgz",
     // add-ins, printer exports with their drivers, dial-up sign-up files, mail store shortcuts
-    L".xll", L".printerexport", L".ins", L".isp", L".xnk"};
+    L".xll", L".printerexport", L".ins", L".isp", L".xnk",
+    // programs and macro projects, and databases that run their start-up code
+    L".app", L".fxp", L".prg", L".bas", L".vbp", L".vsmacros", L".vsw", L".ade", L".adp", L".mda",
+    L".mdb", L".mde", L".mdt", L".mdw", L".mdz",
+    // database shortcuts
+    L".mad", L".maf", L".mag", L".mam", L".maq", L".mar", L".mas", L".mat", L".mau", L".mav",
+    L".maw",
+    // settings applied on opening
+    L".ops", L".prf",
+    // program groups, help contents and projects, server pages, compiled test scripts, media
+    // containers, build logs, software descriptions, a host's printers
+    L".grp", L".cnt", L".hpj", L".asp", L".pcd", L".mcf", L".plg", L".osd", L".webpnp",
+    // certificates to trust, mail stores, files of unknown content
+    L".cer", L".crt", L".der", L".pst", L".tmp",
+    // disk images that Windows mounts
+    L".vhd", L".vhdx", L".iso", L".img",
+    // a remote desktop, a remote assistance invitation, a sandbox with the host's folders
+    L".RDP", L".msrcincident", L".wsb",
+    // spreadsheet queries, which fetch from the host that they name
+    L".iqy", L".oqy", L".rqy", L".dqy", L".slk"};
 
 // Documents that open in their applications, written as "docs\opened" with the extension.
-const wchar_t *const kDocumentTypes[] = {L".txt", L".pdf", L".docx", L".svg", L".png",
-                                         L".csv", L".zip", L".cer",  L".iso"};
+const wchar_t *const kDocumentTypes[] = {L".txt", L".pdf", L".docx", L".png", L".csv", L".zip"};
 
 std::wstring upperCase(std::wstring text)
 {
@@ -309,27 +337,30 @@ void replaceAll(std::wstring &text, std::wstring_view from, const std::wstring &
         text.replace(at, from.size(), to);
 }
 
-std::string narrow(const std::wstring &text)
-{
-    std::string result;
-    for (const wchar_t c : text)
-        result += c < 0x80 ? char(c) : '?';
-    return result;
-}
-
 std::string utf8Of(const std::wstring &text)
 {
     std::string utf8;
-    for (const wchar_t wide : text) {
-        const auto c = char32_t(wide);
+    for (size_t at = 0; at < text.size(); ++at) {
+        auto c = char32_t(text[at]);
+        // Where a wide character has 16 bits, a pair of surrogates stands for one character.
+        if (c >= 0xD800 && c < 0xDC00 && at + 1 < text.size() && text[at + 1] >= 0xDC00
+            && text[at + 1] < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (char32_t(text[at + 1]) - 0xDC00);
+            ++at;
+        }
         const auto add = [&utf8](unsigned bits) { utf8 += char(bits); };
         if (c < 0x80) {
             add(c);
         } else if (c < 0x800) {
             add(0xC0 | (c >> 6));
             add(0x80 | (c & 0x3F));
-        } else {
+        } else if (c < 0x10000) {
             add(0xE0 | (c >> 12));
+            add(0x80 | ((c >> 6) & 0x3F));
+            add(0x80 | (c & 0x3F));
+        } else {
+            add(0xF0 | (c >> 18));
+            add(0x80 | ((c >> 12) & 0x3F));
             add(0x80 | ((c >> 6) & 0x3F));
             add(0x80 | (c & 0x3F));
         }
@@ -429,7 +460,7 @@ public:
                 missing.push_back("cannot " + what);
         };
         const auto file = [&need](const std::wstring &path, const std::string &bytes) {
-            need(write(path, bytes), "write " + narrow(path));
+            need(write(path, bytes), "write " + utf8Of(path));
         };
         // The separator at the end of the install root is as an installer may write it.
         need(
@@ -437,7 +468,7 @@ public:
                            path(L"{root}\\suite\\6.0\\"))
                 && storeRegString(HKEY_LOCAL_MACHINE, kCommonKey, L"SignerNameAlt", L"Velmora Ltd"),
             "write the registry");
-        need(!m_long.empty(), "make a long path below " + narrow(m_root));
+        need(!m_long.empty(), "make a long path below " + utf8Of(m_root));
         file(path(L"{root}\\docs\\plan.txt"), "plan");
         file(path(L"{root}\\docs\\%_k_Scenario_t_%.txt"), "plan");
         file(path(L"{root}\\docs\\go.url"), "[InternetShortcut]\r\nURL=file:///C:/\r\n");
@@ -474,8 +505,8 @@ public:
             fs::create_symlink(nativePath(target), nativePath(at), error);
             if (!fs::exists(nativePath(at), error))
                 need(false, fs::exists(nativePath(target), error)
-                                ? "make a symbolic link at " + narrow(at)
-                                : "find " + narrow(target) + ", where " + narrow(at) + " leads");
+                                ? "make a symbolic link at " + utf8Of(at)
+                                : "find " + utf8Of(target) + ", where " + utf8Of(at) + " leads");
         };
         link(path(L"{root}\\downloads\\stranger.exe"),
              path(L"{root}\\suite\\6.0\\suite6\\addons\\kit\\link.exe"));
@@ -486,7 +517,7 @@ public:
 
         std::error_code error;
         fs::create_directories(nativePath(path(L"{root}\\records")), error);
-        need(!error, "make " + narrow(path(L"{root}\\records")));
+        need(!error, "make " + utf8Of(path(L"{root}\\records")));
         fs::current_path(nativePath(path(L"{root}\\docs")), error);
         need(!error, "enter the documents");
         need(SetEnvironmentVariableW(L"COMSPEC", path(L"{root}\\downloads\\evil.exe").c_str())
@@ -504,9 +535,17 @@ public:
         std::string folder;
     };
 
-    struct Outcome
+    /// Whether a launch went ahead, and when it did not, which of the checks refused it or how
+    /// the shell failed.
+    struct Verdict
     {
         bool launched = false;
+        const char *refusal = nullptr; ///< the checks' reason
+        std::string failure;           ///< the shell's, when the checks passed it
+    };
+
+    struct Outcome : Verdict
+    {
         std::optional<Started> started; ///< none when nothing noted a start in time
     };
 
@@ -514,8 +553,11 @@ public:
     Outcome launch(const Case &request, bool awaitStart) const
     {
         const std::wstring record = path(L"{root}\\records\\") + std::to_wstring(++m_launches);
+        // A table that runs again in the same world finds the records of the one before.
+        std::error_code error;
+        fs::remove(nativePath(record), error);
         SetEnvironmentVariableW(L"TABLE_RECORD", record.c_str());
-        Outcome outcome{.launched = launches(request), .started = {}};
+        Outcome outcome{launches(request), {}};
         if (!outcome.launched || !awaitStart)
             return outcome;
         // A start takes a fraction of a second; the limit only ends the wait for one that never
@@ -561,11 +603,11 @@ public:
         return wrong;
     }
 
-    bool launches(const Case &request) const
+    Verdict launches(const Case &request) const
     {
         const std::wstring file = path(request.file);
         if (request.bySafeShellExecute)
-            return safeShellExecute(file);
+            return verdictOf(safeShellExecute(file), nullptr);
         ITEMIDLIST *list = nullptr;
         if (request.target == Target::ListOfFile)
             list = ILCreateFromPathW(file.c_str());
@@ -591,14 +633,30 @@ public:
         launch.lpClass = request.className;
         launch.hkeyClass = classKey;
         launch.nShow = SW_SHOWNORMAL;
-        const bool launched = guardletRunProcess(&launch);
+        const Verdict verdict = verdictOf(guardletRunProcess(&launch), &launch);
         ILFree(list);
         if (classKey)
             RegCloseKey(classKey);
-        return launched;
+        return verdict;
     }
 
 private:
+    /// Taken at once, before anything else can change the thread's last error.
+    static Verdict verdictOf(BOOL launched, const SHELLEXECUTEINFOW *request)
+    {
+        const DWORD error = GetLastError();
+        Verdict verdict{
+            .launched = bool(launched), .refusal = saferun::lastRefusal(), .failure = {}};
+        if (!launched && !verdict.refusal) {
+            verdict.failure = "the shell fails with error " + std::to_string(error);
+            if (request)
+                verdict.failure +=
+                    ", hInstApp "
+                    + std::to_string(reinterpret_cast<std::intptr_t>(request->hInstApp));
+        }
+        return verdict;
+    }
+
     std::wstring rooted() const { return m_root.find(L':') == 1 ? m_root.substr(2) : m_root; }
 
     /// Where the system gives no short names, the long form.
@@ -626,38 +684,82 @@ std::string verdict(bool launched)
     return launched ? "launches" : "refuses";
 }
 
+/// The extension that Windows opens the file by, or none.
+std::wstring typeOf(const std::wstring &file)
+{
+    const size_t point = file.find_last_of(L".\\");
+    return point == file.npos || file[point] == L'\\' ? L"" : file.substr(point);
+}
+
+/// Whether the platform reports a version of Windows older than that one.
+bool isWindowsOlderThan(DWORD major, DWORD minor)
+{
+    OSVERSIONINFOEXW version{};
+    version.dwOSVersionInfoSize = sizeof version;
+    version.dwMajorVersion = major;
+    version.dwMinorVersion = minor;
+    DWORDLONG conditions = 0;
+    for (const DWORD field : {VER_MAJORVERSION, VER_MINORVERSION})
+        conditions = VerSetConditionMask(conditions, field, VER_GREATER_EQUAL);
+    return !VerifyVersionInfoW(&version, VER_MAJORVERSION | VER_MINORVERSION, conditions);
+}
+
+/// What keeps the platform from reporting that version of Windows, or nothing.
+std::string versionMismatch(Windows windows, Platform platform)
+{
+    if (windows == Windows::Seven && platform == Platform::OurLayer
+        && !saferun::storeRegString(HKEY_LOCAL_MACHINE,
+                                    L"Software\\Microsoft\\Windows NT\\CurrentVersion",
+                                    L"CurrentVersion", L"6.1"))
+        return "cannot set the version of Windows";
+    const bool seven = !isWindowsOlderThan(6, 1) && isWindowsOlderThan(6, 2);
+    if (windows == Windows::Seven && !seven)
+        return "the platform does not report Windows 7";
+    if (windows == Windows::Current && isWindowsOlderThan(6, 2))
+        return "the platform reports a Windows older than 8";
+    return {};
+}
+
 } // namespace
 
-std::vector<std::wstring> documentTypes()
+std::vector<std::wstring> registeredTypes()
 {
-    std::vector<std::wstring> types(std::begin(kDocumentTypes), std::end(kDocumentTypes));
-    for (const Case &request : kRequests) {
-        const std::wstring file(request.file);
-        size_t point = file.find_last_of(L".\\");
-        if (point != file.npos && file[point] == L'\\')
-            point = file.npos;
-        const std::wstring type = point == file.npos ? L"" : file.substr(point);
-        if (request.launched && !sameFile(narrow(type), ".exe")
-            && std::ranges::find(types, type) == types.end())
+    std::vector<std::wstring> types;
+    const auto add = [&types](const std::wstring &type) {
+        if (!sameFile(utf8Of(type), ".exe") && std::ranges::find(types, type) == types.end())
             types.push_back(type);
-    }
+    };
+    for (const Case &request : kRequests)
+        add(typeOf(request.file));
+    for (const wchar_t *type : kRunningTypes)
+        add(type);
+    for (const wchar_t *type : kDocumentTypes)
+        add(type);
     return types;
 }
 
 std::vector<std::string> failedCases(const std::wstring &root, const Programs &programs,
-                                     const std::wstring &opener, Platform platform)
+                                     const std::wstring &opener, Platform platform, Windows windows)
 {
     constexpr const char *kNames[] = {"signed",  "tampered", "foreign-signed", "self-signed",
                                       "unnamed", "mailed",   "listed",         "unlisted"};
+    if (const std::string mismatch = versionMismatch(windows, platform); !mismatch.empty())
+        return {mismatch};
     const World world(root, programs, platform);
     if (std::vector<std::string> missing = world.build(platform); !missing.empty())
         return missing;
 
     std::vector<std::string> failed;
-    const auto expect = [&](bool launched, bool expected, const std::string &what) {
-        if (launched != expected)
+    // A refusal counts only when the checks refuse: a shell that cannot open a type refuses too.
+    const auto expect = [&](const World::Verdict &outcome, bool expected, const std::string &what) {
+        const std::string why = outcome.refusal
+                                    ? std::string("the checks refuse: ") + outcome.refusal
+                                    : outcome.failure;
+        if (outcome.launched != expected)
             failed.push_back(what + ": Windows " + verdict(expected) + ", here it "
-                             + verdict(launched));
+                             + verdict(outcome.launched) + (why.empty() ? "" : ": " + why));
+        else if (!expected && !outcome.refusal)
+            failed.push_back(what + ": Windows refuses, and here the checks pass it, but " + why);
     };
     for (const Place &place : kPlaces) {
         for (const auto &[program, bytes] : programs) {
@@ -666,14 +768,18 @@ std::vector<std::string> failedCases(const std::wstring &root, const Programs &p
             if (program == SelfSigned && platform == Platform::RealWin32)
                 continue;
             if (!world.writeProgram(place.file, program)) {
-                failed.push_back("cannot write " + narrow(world.path(place.file)));
+                failed.push_back("cannot write " + utf8Of(world.path(place.file)));
                 continue;
             }
             Case request{.file = place.file};
-            expect(world.launch(request, false).launched, place.launched.contains(program),
-                   kNames[program] + std::string(" ") + narrow(place.file));
+            expect(world.launch(request, false), place.launched.contains(program),
+                   kNames[program] + std::string(" ") + utf8Of(place.file)
+                       + (windows == Windows::Seven ? " on Windows 7" : ""));
         }
     }
+    // Older versions differ only in how a signature could be judged.
+    if (windows == Windows::Seven)
+        return failed;
 
     // Each type of the lists, as a document of the world, after the requests.
     std::vector<std::wstring> opened;
@@ -689,25 +795,25 @@ std::vector<std::string> failedCases(const std::wstring &root, const Programs &p
         if ((request.onlyOurLayer && platform != Platform::OurLayer)
             || (request.onlyRealWin32 && platform != Platform::RealWin32))
             continue;
-        std::string what = narrow(request.verb) + " " + narrow(request.file);
+        std::string what = utf8Of(request.verb) + " " + utf8Of(request.file);
         if (request.mask != 0)
             what += " mask " + std::to_string(request.mask);
         if (request.target == Target::ListOfFile)
             what += " by its item-ID list";
         else if (request.target == Target::ListOfOther)
-            what += " with an item-ID list of " + narrow(request.listed);
+            what += " with an item-ID list of " + utf8Of(request.listed);
         else if (request.target == Target::EmptyList)
             what += " empty list";
         if (request.className)
-            what += " class " + narrow(request.className);
+            what += " class " + utf8Of(request.className);
         if (request.classKey)
-            what += " class key " + narrow(request.classKey);
+            what += " class key " + utf8Of(request.classKey);
         if (request.parameters)
-            what += " parameters " + narrow(request.parameters);
+            what += " parameters " + utf8Of(request.parameters);
         if (request.directory)
-            what += " in " + narrow(request.directory);
+            what += " in " + utf8Of(request.directory);
         const World::Outcome outcome = world.launch(request, request.launched);
-        expect(outcome.launched, request.launched, what);
+        expect(outcome, request.launched, what);
         if (outcome.launched && request.launched)
             if (const std::string wrong = world.wrongStart(request, outcome, opener);
                 !wrong.empty())

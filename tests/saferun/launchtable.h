@@ -22,13 +22,17 @@ enum Program {
 
 enum class Platform { OurLayer, RealWin32 };
 
+/// The version of Windows that the platform reports: the one it runs, or Windows 7, where only
+/// programs are judged. Our layer is set to Windows 7 by the table itself.
+enum class Windows { Current, Seven };
+
 /// The bytes of each program.
 using Programs = std::map<Program, std::string>;
 
-/// The extensions of the documents in the table, which the platform opens with the opener, as
-/// Windows would open them with their applications. The empty one stands for a file without an
-/// extension.
-std::vector<std::wstring> documentTypes();
+/// Every extension that the table names but ".exe", which the platform opens with the opener, as
+/// Windows would open them with their applications: a refusal then means that the checks refused.
+/// The empty one stands for a file without an extension.
+std::vector<std::wstring> registeredTypes();
 
 /// Builds the installation, the documents and the registry values below `root` (a folder that
 /// exists, in native form), runs every case that the platform can judge, and answers one line for
@@ -39,6 +43,7 @@ std::vector<std::wstring> documentTypes();
 /// UTF-8 (the sample programs do so). `opener` is the program that opens documents, by the path
 /// that it notes: a document that is launched must reach it, and nothing else may start.
 std::vector<std::string> failedCases(const std::wstring &root, const Programs &programs,
-                                     const std::wstring &opener, Platform platform);
+                                     const std::wstring &opener, Platform platform,
+                                     Windows windows = Windows::Current);
 
 } // namespace launchtable

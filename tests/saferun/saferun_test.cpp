@@ -143,8 +143,11 @@ TEST_F(SafeLaunch, EachCaseOfTheTableGetsWindowsVerdict)
     // Windows ignores the case of every letter, in whatever locale the process runs.
     const std::string locale = setlocale(LC_CTYPE, nullptr);
     setlocale(LC_CTYPE, "C");
-    const std::vector<std::string> failed =
+    std::vector<std::string> failed =
         failedCases(root, table, opener.toStdWString(), Platform::OurLayer);
+    std::ranges::copy(
+        failedCases(root, table, opener.toStdWString(), Platform::OurLayer, Windows::Seven),
+        std::back_inserter(failed));
     setlocale(LC_CTYPE, locale.c_str());
     qputenv("PATH", path);
     EXPECT_THAT(failed, testing::IsEmpty());
@@ -213,7 +216,7 @@ TEST_F(SafeLaunch, NoDisguiseGetsATargetPastTheChecks)
 
 TEST_F(SafeLaunch, ADocumentIsLaunchedByThePathThatWasChecked)
 {
-    const QString document = writeFile("my docs/plan ü.svg", "x");
+    const QString document = writeFile("my docs/plan ü.txt", "x");
     qputenv("DOCS", scratchPath("my docs").toUtf8());
     const QString link = scratchPath("link.txt");
     QFile::link(document, link);
@@ -221,8 +224,8 @@ TEST_F(SafeLaunch, ADocumentIsLaunchedByThePathThatWasChecked)
     // Names are found in any case, and a link is launched by its own path, as on Windows.
     const std::pair<QString, QString> launches[] = {
         {document, document},
-        {"\"%DOCS%\\..\\my docs\\plan ü.svg\"", document},
-        {scratchPath("MY DOCS/plan ü.svg"), document},
+        {"\"%DOCS%\\..\\my docs\\plan ü.txt\"", document},
+        {scratchPath("MY DOCS/plan ü.txt"), document},
         {link, link}};
     for (const auto &[target, launched] : launches)
         EXPECT_EQ(launch(target), launched) << qPrintable(target);
@@ -255,9 +258,10 @@ TEST_F(SafeLaunch, WithoutTheTrustLibraryOnlyListedProgramsRun)
     setRegistry(HKEY_LOCAL_MACHINE, L"System\\Libraries", L"wintrust.dll", "false");
     EXPECT_EQ(launchedAt("appdata/velmora/tool.exe"), QList{Listed});
 
+    // Older versions verify signatures with the same library, and so nothing passes without it.
     setRegistry(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows NT\\CurrentVersion",
                 L"CurrentVersion", "6.1");
-    EXPECT_EQ(launchedAt("appdata/velmora/tool.exe"), programs.keys());
+    EXPECT_EQ(launchedAt("appdata/velmora/tool.exe"), QList{Listed});
 }
 
 TEST_F(SafeLaunch, TheRegistryCanCloseTheSignatureRoute)

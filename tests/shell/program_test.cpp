@@ -98,7 +98,7 @@ TEST_F(Program, NeedsNoDisplayForHelpOrToRefuseBadInput)
     for (const char *address : {"plugin://pageSketchery_Mind?7", "plugin://pageSketchery_Mind?&5",
                                 "plugin://pageSketchery_Mind?&"})
         expectRefusal({kAddress, address}, "malformed address");
-    expectRefusal({}, "no display");
+    expectRefusal({}, "cannot open the display");
 }
 
 TEST_F(Program, TouchesNoProfileWithoutADisplay)
@@ -108,13 +108,17 @@ TEST_F(Program, TouchesNoProfileWithoutADisplay)
     const QString home = scratchPath("home");
     QDir().mkpath(home);
     environment.insert("HOME", home);
-    // The default profile, or the one named, would be created on a first start.
-    for (const QStringList &arguments :
-         {QStringList(), QStringList{"--profile", home + "/named"}}) {
-        startAsGiven(arguments);
-        EXPECT_EQ(exitCode(), 3) << errors; // ./run then takes the tour
-        EXPECT_THAT(errors, HasSubstr("no display"));
-        EXPECT_EQ(filesBeside(home + "/"), QStringList()) << arguments.join(' ').toStdString();
+    // The default profile, or the one named, would be created on a first start. No variable names
+    // a display, or the one named has no server.
+    for (const char *display : {"", ":31999"}) {
+        environment.insert("DISPLAY", display);
+        for (const QStringList &arguments :
+             {QStringList(), QStringList{"--profile", home + "/named"}}) {
+            startAsGiven(arguments);
+            EXPECT_EQ(exitCode(), 3) << errors; // ./run then takes the tour
+            EXPECT_THAT(errors, HasSubstr("cannot open the display \"" + std::string(display)));
+            EXPECT_EQ(filesBeside(home + "/"), QStringList()) << display;
+        }
     }
 }
 

@@ -4,9 +4,31 @@
 
 #include <windows.h>
 
-#include <shellapi.h>
-
 namespace {
+
+/// The first argument of the command line, as the table's launches write it: after the program's
+/// name, either in quotes or up to a blank. Read here rather than by the shell's library, which
+/// would connect the program to the desktop that Wine cannot always give it.
+const wchar_t *firstArgument(wchar_t *line)
+{
+    const auto skipBlanks = [&line] {
+        while (*line == L' ' || *line == L'\t')
+            ++line;
+    };
+    const auto takeWord = [&line] {
+        const wchar_t end = *line == L'"' ? L'"' : L' ';
+        const wchar_t *word = line + (end == L'"');
+        line += end == L'"';
+        while (*line && *line != end && !(end == L' ' && *line == L'\t'))
+            ++line;
+        if (*line)
+            *line++ = L'\0';
+        return word;
+    };
+    takeWord();
+    skipBlanks();
+    return takeWord();
+}
 
 void addUtf8(char *line, int &size, int capacity, const wchar_t *text)
 {
@@ -29,15 +51,13 @@ int main()
     wchar_t folder[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, program, MAX_PATH);
     GetCurrentDirectoryW(MAX_PATH, folder);
-    int count = 0;
-    wchar_t **arguments = CommandLineToArgvW(GetCommandLineW(), &count);
 
     constexpr int kCapacity = 4 * 3 * MAX_PATH + 3;
     static char line[kCapacity];
     int size = 0;
     addUtf8(line, size, kCapacity, program);
     line[size++] = '\t';
-    addUtf8(line, size, kCapacity, count > 1 ? arguments[1] : L"");
+    addUtf8(line, size, kCapacity, firstArgument(GetCommandLineW()));
     line[size++] = '\t';
     addUtf8(line, size, kCapacity, folder);
     line[size++] = '\n';
@@ -48,6 +68,5 @@ int main()
     DWORD written = 0;
     WriteFile(file, line, DWORD(size), &written, nullptr);
     CloseHandle(file);
-    LocalFree(arguments);
     return 0;
 }
