@@ -19,32 +19,13 @@ QString KxLoggerLite::Error()
     return "Error";
 }
 
-namespace {
-
-/// The most bytes of a line, which quotes pages and servers.
-constexpr int kLongestLine = 64 * 1024;
-
-/// Cut where no character is split.
-QByteArray cutToLongestLine(QByteArray line)
-{
-    if (line.size() <= kLongestLine)
-        return line;
-    int end = kLongestLine;
-    while (end > 0 && (uchar(line[end]) & 0xC0) == 0x80) // A continuation byte.
-        --end;
-    line.truncate(end);
-    return line;
-}
-
-} // namespace
-
 void KxLoggerLite::writeMsg(const QString &level, const QString &tag, const QString &message)
 {
     const QString time = QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
     QString line = QString("%1 [%2] [%3] %4").arg(time, level, tag, message);
     // Messages quote pages and servers, which must not be able to forge a line.
     line.replace('\r', "\\r").replace('\n', "\\n");
-    zeb::profile::appendLog("vireo.log", cutToLongestLine(line.toUtf8()));
+    zeb::profile::appendLog("vireo.log", line.toUtf8()); // It cuts a line that is too long.
 }
 
 void KxLoggerLite::writeInfo(const QString &tag, const QString &message)
