@@ -80,9 +80,17 @@ TEST_F(ConverterEntry, ReopensTheLocalPageWithoutThePreviousUsersSession)
     PageDriver dialog(shown<KWebMindConvertPptDlg>());
     ASSERT_TRUE(dialog.waitUntil("__SKETCHERY__.encryptedSession === 'the-session'"));
 
+    // The page leaves at the change, and comes again; so it does when the editor opens it again.
+    // Each time it is given its globals once it has loaded.
+    const auto nextSession = [&dialog] {
+        EXPECT_TRUE(dialog.waitForAnotherPage());
+        EXPECT_TRUE(dialog.waitUntil("typeof window.__SKETCHERY__?.encryptedSession === 'string'"));
+        return dialog.evaluate("__SKETCHERY__.encryptedSession");
+    };
     dialog.markPage();
     signInAnotherUserWithoutASession();
+    EXPECT_EQ(nextSession(), "");
+    dialog.markPage();
     editor.call("openConvertToPptDlg");
-    ASSERT_TRUE(dialog.waitForAnotherPage());
-    EXPECT_EQ(dialog.evaluate("__SKETCHERY__.encryptedSession"), "");
+    EXPECT_EQ(nextSession(), "");
 }
