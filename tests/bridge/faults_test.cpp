@@ -268,21 +268,15 @@ TEST_F(Faults, APageThatCallsFasterThanAnyoneAnswersOpensOneDialogAtATime)
          {"download", "selectDownloadDirPath", "createShortcut", "showFileDialog"}) {
         // The user answers the first dialog only when the page has had every other answer.
         DialogCanceller user(DialogCanceller::HoldsTheFirst);
-        QObject::connect(editor.view(), &KxWebViewContainer::titleChanged, &user,
-                         [&user](const QString &title) {
-                             if (title == "all but one")
-                                 user.release();
-                         });
         ASSERT_TRUE(editor.flood(
             method, {{"showDialog", true}, {"fileid", "7"}, {"title", "t"}, {"filters", "*"}},
-            kCalls))
+            kCalls, [&user] { user.release(); }))
             << method;
         EXPECT_TRUE(waitFor([] { return !shown<QDialog>(); })) << method;
 
         EXPECT_EQ(user.mostOpenAtOnce(), 1) << method;
         EXPECT_EQ(user.shown(), 1) << method;
         EXPECT_EQ(editor.evaluate("refused"), kCalls - 1) << method;
-        editor.evaluate("document.title = ''");
     }
     EXPECT_EQ(editor.call("isDarkSkin")["result"], "ok");
 }

@@ -197,13 +197,9 @@ TEST_F(LocalDialog, AsksOnceAtATimeHoweverOftenThePageCalls)
     // The user answers the first dialog only when the page has had every other answer.
     constexpr int kCalls = 2000;
     DialogCanceller user(DialogCanceller::HoldsTheFirst);
-    QObject::connect(page.view(), &KxWebViewContainer::titleChanged, &user,
-                     [&user](const QString &title) {
-                         if (title == "all but one")
-                             user.release();
-                     });
     ASSERT_TRUE(page.flood("savePresentation",
-                           {{"name", "plan"}, {"url", server.url("/deck.pptx")}}, kCalls));
+                           {{"name", "plan"}, {"url", server.url("/deck.pptx")}}, kCalls,
+                           [&user] { user.release(); }));
     EXPECT_EQ(user.mostOpenAtOnce(), 1);
     EXPECT_EQ(user.shown(), 1);
     EXPECT_EQ(page.evaluate("refused"), kCalls - 1);

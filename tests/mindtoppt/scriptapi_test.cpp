@@ -159,12 +159,8 @@ TEST_F(ConverterScript, AsksOnceAtATimeInTheFolderWhereMindMapsAreExported)
     // The user answers the first dialog only when the page has had every other answer.
     constexpr int kCalls = 2000;
     DialogCanceller user(DialogCanceller::HoldsTheFirst);
-    QObject::connect(page.view(), &KxWebViewContainer::titleChanged, &user,
-                     [&user](const QString &title) {
-                         if (title == "all but one")
-                             user.release();
-                     });
-    ASSERT_TRUE(page.flood("selectSaveFilePath", {{"name", "plan"}}, kCalls));
+    ASSERT_TRUE(
+        page.flood("selectSaveFilePath", {{"name", "plan"}}, kCalls, [&user] { user.release(); }));
     EXPECT_EQ(user.mostOpenAtOnce(), 1);
     EXPECT_EQ(user.shown(), 1);
     EXPECT_EQ(page.evaluate("refused"), kCalls - 1);

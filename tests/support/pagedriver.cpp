@@ -171,9 +171,19 @@ QJsonValue PageDriver::waitForCallback(const QString &function, int index)
     return calls.at(index);
 }
 
-bool PageDriver::flood(const QString &method, const QJsonObject &args, int count)
+bool PageDriver::flood(const QString &method, const QJsonObject &args, int count,
+                       const std::function<void()> &onAllButOne)
 {
+    const QObject listening;
+    if (onAllButOne && view()) {
+        QObject::connect(view(), &KxWebViewContainer::titleChanged, &listening,
+                         [onAllButOne](const QString &title) {
+                             if (title == "all but one")
+                                 onAllButOne();
+                         });
+    }
     evaluate(QString(R"(
+        document.title = "";
         window.settled = 0;
         window.refused = 0;
         window.done = 0;

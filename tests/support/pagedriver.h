@@ -4,6 +4,8 @@
 #include <QJsonObject>
 #include <QPointer>
 
+#include <functional>
+
 class KxWebViewContainer;
 class QWidget;
 
@@ -46,9 +48,10 @@ public:
     QJsonValue call(const QString &method, const QJsonObject &args = {});
     /// Starts so many calls at once, without waiting for any, and waits until each has settled.
     /// The page then holds in "refused" how many were refused because a dialog was open, in "done"
-    /// how many were answered "ok", and in "order" the numbers of the calls as they settled. Its
-    /// title becomes "all but one" when all but one have settled.
-    [[nodiscard]] bool flood(const QString &method, const QJsonObject &args, int count);
+    /// how many were answered "ok", and in "order" the numbers of the calls as they settled.
+    /// `onAllButOne` runs when all but one have settled.
+    [[nodiscard]] bool flood(const QString &method, const QJsonObject &args, int count,
+                             const std::function<void()> &onAllButOne = {});
 
     /// Defines a page function that keeps what it is called with.
     void listen(const QString &function);
